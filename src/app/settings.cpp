@@ -2,7 +2,7 @@
 
 #include "app/constants.h"
 #include "platform/textfile/textfile.h"
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include <functional>
 
 #include "app/constants.h"
-#include "app/kavotapp.h"
 #include "editing/w_clear.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
+#include "shell/kavotapp.h"
 #include "shell/m_menu.h"
 #include "shell/w_version.h"
 #include "worksheet/u_tabpage.h"
@@ -184,7 +184,7 @@ void w_main::build_tab_control() {
     font.setPointSize(10);
     tab_1->setFont(font);
     for (int i = 1; i <= page_count; ++i) {
-        auto* page = new u_tabpage(tab_1);
+        auto* page = new u_tabpage(tab_1, this);
         page->setObjectName(QStringLiteral("tabpage_%1").arg(i));
         tab_1->addTab(page, QString::number(i));
     }
@@ -256,6 +256,7 @@ void w_main::wf_exit() {
 void w_main::wf_open_win(const QString& p_win_name) {
     if (p_win_name == QLatin1String("clear")) {
         w_clear window(this);
+        connect(&window, &w_clear::clear_chosen, this, &w_main::wf_act_table_clear);
         window.exec();
     } else if (p_win_name == QLatin1String("connect")) {
         if (!connect_window_) {
@@ -384,8 +385,17 @@ void w_main::wf_act_table_clear() {
     setUpdatesEnabled(true);
 }
 
+bool w_main::is_in_retrieve() const {
+    for (int i = 1; i <= page_count; ++i) {
+        if (wf_get_tabpage(i)->dw_1->is_retrieving()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool w_main::wf_is_in_retrieve() {
-    if (iv_is_in_retrieve) {
+    if (is_in_retrieve()) {
         ui::message_box(QStringLiteral("読込中"), QStringLiteral("データベースから読込中です"));
         return true;
     }
@@ -405,6 +415,22 @@ bool w_main::wf_is_column_order_checked() const {
 
 bool w_main::wf_is_column_upper_checked() const {
     return menu_->mf_is_column_text_upper();
+}
+
+bool w_main::wf_drag_begin(QWidget* p_bar) {
+    if (iv_is_in_drag) {
+        return false;
+    }
+    iv_is_in_drag = true;
+    iv_dragobj = p_bar;
+    wf_start_drag_timer();
+    return true;
+}
+
+void w_main::wf_drag_end() {
+    wf_stop_drag_timer();
+    iv_is_in_drag = false;
+    iv_dragobj = nullptr;
 }
 
 void w_main::wf_start_drag_timer() {

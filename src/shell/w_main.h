@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "connect/w_connect.h"
+#include "worksheet/worksheet_host.h"
 
 class QTabWidget;
 class QTimer;
@@ -18,7 +19,7 @@ class m_menu;
 class u_tabpage;
 class w_sqlview;
 
-class w_main : public QMainWindow {
+class w_main : public QMainWindow, public worksheet_host {
     Q_OBJECT
 
   public:
@@ -38,9 +39,10 @@ class w_main : public QMainWindow {
     // "left" or "right".
     void wf_tab_show(const QString& p_str);
     void wf_tab_move(const QString& p_str);
-    int wf_get_fontsize() const { return iv_int_fontsize; }
+    int wf_get_fontsize() const override { return iv_int_fontsize; }
     void wf_set_fontsize(int p_size);
-    QString wf_get_fontname() const { return iv_ini.iv_ini_fontname; }
+    QString wf_get_fontname() const override { return iv_ini.iv_ini_fontname; }
+    const ini_settings& wf_get_ini() const override { return iv_ini; }
 
     void wf_ini_read();
     void wf_reflect_ini_setting();
@@ -51,7 +53,9 @@ class w_main : public QMainWindow {
     void wf_act_table_clear();
 
     // True, after telling the user, while a retrieve runs.
-    bool wf_is_in_retrieve();
+    bool wf_is_in_retrieve() override;
+    // Whether the grid of any page is retrieving.
+    bool is_in_retrieve() const;
     // Whether the grid of page p_tab_index (0: the selected one) has a description.
     bool wf_is_dwobj_valid(int p_tab_index = 0) const;
 
@@ -60,24 +64,24 @@ class w_main : public QMainWindow {
     bool wf_is_column_order_checked() const;
     bool wf_is_column_upper_checked() const;
     // The product chosen in the connection window ("Oracle", "SQLServer", "その他").
-    QString wf_get_dbms() const;
+    QString wf_get_dbms() const override;
 
-    // ---- running SQL (sql_exec.cpp) ----
+    // ---- running SQL (w_main_sql_exec.cpp) ----
     // Runs p_sql, or the selected page's editor text when p_sql is empty.
-    void wf_act_sql_exec(const QString& p_sql = QString());
-    void wf_act_sql_stop();
+    void wf_act_sql_exec(const QString& p_sql = QString()) override;
+    void wf_act_sql_stop() override;
     // Builds the selected page's grid for a query and retrieves it; p_sql is flattened in place.
     int wf_dw_create(const QString& p_mode, QString& p_sql);
     QString wf_get_dw_presen() const;
     // Whether the selected page's grid may be replaced (asks when it holds unsaved changes).
     bool wf_dw_change_ok();
 
-    // ---- rows, headings and table names (selection_headings.cpp) ----
+    // ---- rows, headings and table names (w_main_headings.cpp) ----
     // p_row 0: the current row.
-    void wf_dw_select_a_row(long p_row);
-    void wf_dw_select_all_row(bool p_is_select);
+    void wf_dw_select_a_row(long p_row) override;
+    void wf_dw_select_all_row(bool p_is_select) override;
     // Selects from the topmost selected row (else the current row) to p_row.
-    void wf_dw_select_rows(long p_row);
+    void wf_dw_select_rows(long p_row) override;
     // Remakes the headings of page p_index (0: the selected one) from the menu's options.
     void wf_set_column_text(int p_index = 0);
     // 1: the heading texts become the database names; 0: the saved names come back.
@@ -90,7 +94,10 @@ class w_main : public QMainWindow {
     bool wf_exist_table(const QString& p_tablename);
     bool wf_convert_owner_table(QString& p_owner, QString& p_table);
 
-    // The drag timer of the splitter bars (every 1/18 second while a bar is dragged).
+    // The drag of a splitter bar: its timer moves the bar every 1/18 second.
+    bool wf_drag_begin(QWidget* p_bar) override;
+    void wf_drag_end() override;
+    QWidget* wf_get_dragobj() const override { return iv_dragobj; }
     void wf_start_drag_timer();
     void wf_stop_drag_timer();
     bool wf_is_drag_timer_active() const;
@@ -110,7 +117,6 @@ class w_main : public QMainWindow {
     ini_settings iv_ini;
     bool iv_is_opened = false;
     int iv_int_fontsize = 0;
-    bool iv_is_in_retrieve = false;
     QString iv_curfilename;
     bool iv_is_in_drag = false;
     QWidget* iv_dragobj = nullptr;

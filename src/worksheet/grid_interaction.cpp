@@ -7,14 +7,15 @@
 #include <QTimer>
 
 #include "app/constants.h"
-#include "editing/column_headings.h"
+#include "app/settings.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
-#include "shell/w_main.h"
+#include "text/column_headings.h"
 #include "worksheet/sql_filter_text.h"
 #include "worksheet/u_tabpage.h"
+#include "worksheet/worksheet_host.h"
 
 void u_tabpage::connect_grid() {
     // Mouse handlers read the modifier keys as they are at the press.
@@ -149,7 +150,7 @@ void u_tabpage::uf_sql_filter(long p_row, int p_col) {
                               ? filter_date_text(dw_1->get_item(p_row, p_col).toDateTime())
                               : dw_1->get_item_text(p_row, p_col);
     uf_insert_sql_text(sql_filter_text(dw_1->heading_text(column), iv_is_column_order, type,
-                                       is_null, value, main_window()->wf_get_dbms()));
+                                       is_null, value, host_->wf_get_dbms()));
 }
 
 void u_tabpage::uf_set_sql_backcolor(long p_color) {
@@ -214,11 +215,10 @@ int u_tabpage::ue_clicked(int p_x, long p_row, const QString& p_element,
         // The search window starts afresh here once it exists.
         return handled();
     }
-    w_main* main = main_window();
     if (ctrl) {
-        main->wf_dw_select_a_row(p_row);
+        host_->wf_dw_select_a_row(p_row);
     } else if (shift) {
-        main->wf_dw_select_rows(p_row);
+        host_->wf_dw_select_rows(p_row);
     } else if (alt) {
         uf_sql_filter(p_row, dw_1->description().column_number(p_element));
     }
@@ -234,7 +234,7 @@ void u_tabpage::ue_doubleclicked(int p_x, long p_row, const QString& p_element,
             ue_clicked(p_x, p_row, p_element, p_mods);
         } else {
             uf_set_dwcolor(0, "both", 0);
-            main_window()->wf_dw_select_all_row(false);
+            host_->wf_dw_select_all_row(false);
         }
     }
     dw_1->set_redraw(true);
@@ -249,15 +249,14 @@ void u_tabpage::ue_rbuttondown(long p_row, const QString& p_element) {
 // ---- keys ---------------------------------------------------------------------------------
 
 void u_tabpage::ue_key(int p_key, Qt::KeyboardModifiers) {
-    w_main* main = main_window();
     switch (p_key) {
         case Qt::Key_Escape:
-            main->wf_act_sql_stop();
+            host_->wf_act_sql_stop();
             break;
         case Qt::Key_F5:
             // After the key has been handled, so that the grid is not rebuilt under its own
             // key handler.
-            QTimer::singleShot(0, main, [main] { main->wf_act_sql_exec(); });
+            QTimer::singleShot(0, this, [this] { host_->wf_act_sql_exec(); });
             break;
         case Qt::Key_F2:
             dw_1->select_text(int(dw_1->get_text().size()) + 1, 0);
@@ -310,8 +309,7 @@ int u_tabpage::ue_itemerror(long p_row, int p_column, const QString& p_text) {
 // ---- retrieve -----------------------------------------------------------------------------
 
 void u_tabpage::ue_retrievestart() {
-    w_main* main = main_window();
-    if (main->iv_ini.iv_ini_async == QLatin1String("YES")) {
+    if (host_->wf_get_ini().iv_ini_async == QLatin1String("YES")) {
         sqlca().DBParm = QStringLiteral("Async=0");  // later statements run synchronously
     }
 }
@@ -325,7 +323,6 @@ void u_tabpage::ue_retrieverows(long p_first, long p_last) {
 }
 
 void u_tabpage::ue_retrieveend(long p_rows) {
-    main_window()->iv_is_in_retrieve = false;
     uf_set_msg(QString::number(p_rows) + "件 表示されました");
     st_1->setText(" " + QString::number(dw_1->get_row()) + "/" + QString::number(p_rows));
     if (iv_is_in_dbcancel) {

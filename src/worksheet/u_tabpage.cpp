@@ -14,12 +14,13 @@
 #include <QTextCursor>
 
 #include "app/constants.h"
+#include "app/settings.h"
 #include "platform/grid/datawindow.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
-#include "shell/w_main.h"
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
+#include "worksheet/worksheet_host.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class splitter_bar : public QFrame {
             return;
         }
         page_->uf_bar_dragbegin(this);
-        if (main_window() && main_window()->iv_dragobj == this) {
+        if (page_->host()->wf_get_dragobj() == this) {
             QApplication::setOverrideCursor(drag_cursor_);
             cursor_overridden_ = true;
         }
@@ -93,8 +94,8 @@ QFont japanese_font(const QString& family, int points) {
 
 }  // namespace
 
-u_tabpage::u_tabpage(QTabWidget* tab_control, QWidget* parent)
-    : QWidget(parent), tab_control_(tab_control) {
+u_tabpage::u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* parent)
+    : QWidget(parent), tab_control_(tab_control), host_(host) {
     mle_sql = new QPlainTextEdit(this);
     mle_sql->setObjectName(QStringLiteral("mle_sql"));
     mle_sql->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -142,8 +143,7 @@ u_tabpage::u_tabpage(QTabWidget* tab_control, QWidget* parent)
 }
 
 void u_tabpage::uf_tabpage_init() {
-    w_main* main = main_window();
-    if (main->wf_is_in_retrieve()) {
+    if (host_->wf_is_in_retrieve()) {
         return;
     }
     if (iv_is_in_dbcancel) {
@@ -157,10 +157,10 @@ void u_tabpage::uf_tabpage_init() {
     }
 
     QFont font = mle_sql->font();
-    font.setFamily(main->wf_get_fontname());
+    font.setFamily(host_->wf_get_fontname());
     mle_sql->setFont(font);
-    uf_set_sql_fontsize(main->wf_get_fontsize());
-    uf_set_sql(main->iv_ini.iv_ini_defsql);
+    uf_set_sql_fontsize(host_->wf_get_fontsize());
+    uf_set_sql(host_->wf_get_ini().iv_ini_defsql);
     uf_set_sql_backcolor(kavot::colors().color_textbg_01);
 
     mle_1->clear();
@@ -181,7 +181,7 @@ void u_tabpage::uf_resize(const QObject* p_call_obj, bool p_do_redraw) {
     }
     const long w = px_to_units(width());
     const long h = px_to_units(height());
-    if (p_call_obj != nullptr && p_call_obj == main_window()) {
+    if (p_call_obj != nullptr && p_call_obj == window()) {
         long x = w - iv_bar_2_right_margin;
         if (x > w - 100) {
             x = w - 110;
@@ -202,7 +202,7 @@ void u_tabpage::uf_resize(const QObject* p_call_obj, bool p_do_redraw) {
 
     r_mle_sql_.setWidth(r_st_bar_2_.x() - 4);
     r_mle_sql_.setHeight(r_st_bar_.y() - 8);
-    uf_set_sql_fontsize(main_window()->wf_get_fontsize());
+    uf_set_sql_fontsize(host_->wf_get_fontsize());
 
     const int sql_w = r_mle_sql_.width();
     const int sql_h = r_mle_sql_.height();
@@ -219,14 +219,10 @@ void u_tabpage::uf_resize(const QObject* p_call_obj, bool p_do_redraw) {
 }
 
 void u_tabpage::uf_bar_dragbegin(QWidget* p_obj) {
-    w_main* main = main_window();
-    if (main->iv_is_in_drag) {
+    if (!host_->wf_drag_begin(p_obj)) {
         return;
     }
-    main->iv_is_in_drag = true;
-    main->iv_dragobj = p_obj;
     set_bar_color(p_obj, kavot::colors().color_bar_drag);
-    main->wf_start_drag_timer();
 }
 
 void u_tabpage::uf_bar_dragwithin(QWidget* p_obj) {
@@ -253,16 +249,13 @@ void u_tabpage::uf_bar_dragwithin(QWidget* p_obj, QPoint p_mouse) {
 }
 
 void u_tabpage::uf_bar_dragend(QWidget* p_obj) {
-    w_main* main = main_window();
     if (auto* bar = dynamic_cast<splitter_bar*>(p_obj)) {
         bar->restore_cursor();
     }
     if (p_obj) {
         set_bar_color(p_obj, kavot::colors().color_tab_01);
     }
-    main->wf_stop_drag_timer();
-    main->iv_is_in_drag = false;
-    main->iv_dragobj = nullptr;
+    host_->wf_drag_end();
     uf_resize(this, true);
 }
 

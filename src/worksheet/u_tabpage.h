@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
+class worksheet_host;
 
 class u_tabpage : public QWidget {
     Q_OBJECT
@@ -21,7 +22,9 @@ class u_tabpage : public QWidget {
   public:
     // tab_control is the tab control that shows this page; its tab carries the page's tooltip,
     // text colour and background colour (the background as a QColor in the tab's data).
-    explicit u_tabpage(QTabWidget* tab_control, QWidget* parent = nullptr);
+    // host is the window that holds the page; it must outlive the page.
+    u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* parent = nullptr);
+    worksheet_host* host() const { return host_; }
 
     void uf_tabpage_init();
     // p_call_obj is the main window on a window resize or page selection: then the bars are
@@ -138,6 +141,7 @@ class u_tabpage : public QWidget {
     int tab_index() const;
 
     QTabWidget* tab_control_;
+    worksheet_host* host_;
     QRect r_mle_sql_{0, 7, 1576, 476};
     QRect r_mle_1_{1588, 7, 704, 402};
     QRect r_st_1_{1588, 420, 704, 64};

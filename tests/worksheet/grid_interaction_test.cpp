@@ -270,7 +270,7 @@ TEST_F(grid_interaction, esc_in_the_grid_stops_its_retrieve) {
     connect_as(kavot::dbms_other, pg);
     page()->uf_set_sql("SELECT g FROM generate_series(1, 3000000) g");
     window->wf_act_sql_exec();
-    ASSERT_TRUE(window->iv_is_in_retrieve);
+    ASSERT_TRUE(window->is_in_retrieve());
     pane()->setFocus();
     QTest::keyClick(pane(), Qt::Key_Escape);
     EXPECT_TRUE(page()->iv_is_in_dbcancel);

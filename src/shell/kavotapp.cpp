@@ -1,4 +1,4 @@
-#include "app/kavotapp.h"
+#include "shell/kavotapp.h"
 
 #include <QApplication>
 #include <QDir>

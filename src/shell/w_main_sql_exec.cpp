@@ -205,11 +205,7 @@ bool w_main::build_grid(const QString& p_mode, QString& p_sql) {
     page->uf_set_ds_syntaxfromsql(
         describe_select(session, dw->select_text(), QString(), plain_error));
 
-    iv_is_in_retrieve = true;
     dw->retrieve();
-    if (!dw->is_retrieving()) {
-        iv_is_in_retrieve = false;  // ended already (synchronous), or never started
-    }
     return true;
 }
 
@@ -220,7 +216,7 @@ QString w_main::wf_get_dw_presen() const {
 
 void w_main::wf_act_sql_stop() {
     u_tabpage* page = wf_get_tabpage();
-    if (!wf_is_dwobj_valid() || !iv_is_in_retrieve || page->iv_is_in_dbcancel) {
+    if (!wf_is_dwobj_valid() || !is_in_retrieve() || page->iv_is_in_dbcancel) {
         return;
     }
     // Only a grid that is retrieving can be cancelled; the flag waits for its retrieve's end.

@@ -1,6 +1,6 @@
-#include "editing/column_headings.h"
+#include "text/column_headings.h"
 
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 column_heading make_column_heading(int p_column, const heading_source& p_source, bool p_order,
                                    bool p_upper) {

@@ -1,4 +1,4 @@
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 #include <algorithm>
 

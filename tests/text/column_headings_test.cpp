@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "editing/column_headings.h"
+#include "text/column_headings.h"
 
 namespace {
 
