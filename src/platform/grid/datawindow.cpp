@@ -272,7 +272,7 @@ void datawindow::remove_description() {
     }
     model_->reset_begin();
     description_ = grid_description();
-    storage_.reset({});
+    storage_.reset(QVector<value_kind>());
     current_row_ = 0;
     current_column_ = 0;
     range_first_row_ = range_last_row_ = 0;
