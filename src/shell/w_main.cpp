@@ -30,6 +30,7 @@
 #include "shell/kavotapp.h"
 #include "shell/m_menu.h"
 #include "shell/w_version.h"
+#include "worksheet/sql_run.h"
 #include "worksheet/u_tabpage.h"
 #include "worksheet/w_sqlview.h"
 
@@ -561,6 +562,10 @@ QMenu* w_main::createPopupMenu() {
 }
 
 void w_main::close_query() {
+    // A run stops before its next statement: after the disconnect each would fail with a box.
+    if (run_) {
+        run_->stop();
+    }
     // A running retrieve is stopped first, as the stop command does, so that the session is not
     // disconnected under a fetch.
     auto retrieving_page = [this]() -> u_tabpage* {

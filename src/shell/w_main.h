@@ -18,6 +18,7 @@ struct bound_query;
 class m_menu;
 class u_tabpage;
 class w_sqlview;
+class sql_run;
 
 class w_main : public QMainWindow, public worksheet_host {
     Q_OBJECT
@@ -61,8 +62,8 @@ class w_main : public QMainWindow, public worksheet_host {
 
     bool wf_is_connect() const;
     void wf_disconnect();
-    bool wf_is_column_order_checked() const;
-    bool wf_is_column_upper_checked() const;
+    bool wf_is_column_order_checked() const override;
+    bool wf_is_column_upper_checked() const override;
     // The product chosen in the connection window ("Oracle", "SQLServer", "その他").
     QString wf_get_dbms() const override;
 
@@ -72,7 +73,7 @@ class w_main : public QMainWindow, public worksheet_host {
     void wf_act_sql_stop() override;
     // Builds the selected page's grid for a query and retrieves it; p_sql is flattened in place.
     int wf_dw_create(const QString& p_mode, QString& p_sql);
-    QString wf_get_dw_presen() const;
+    QString wf_get_dw_presen() const override;
     // Whether the selected page's grid may be replaced (asks when it holds unsaved changes).
     bool wf_dw_change_ok();
 
@@ -92,7 +93,7 @@ class w_main : public QMainWindow, public worksheet_host {
     QString wf_get_tablename(const datawindow* p_dw) const;
     bool wf_exist_table(const QString& p_ownername, const QString& p_tablename);
     bool wf_exist_table(const QString& p_tablename);
-    bool wf_convert_owner_table(QString& p_owner, QString& p_table);
+    bool wf_convert_owner_table(QString& p_owner, QString& p_table) override;
 
     // The drag of a splitter bar: its timer moves the bar every 1/18 second.
     bool wf_drag_begin(QWidget* p_bar) override;
@@ -134,11 +135,6 @@ class w_main : public QMainWindow, public worksheet_host {
     void ue_selectionchanged(int p_oldindex, int p_newindex);
     void close_query();
     void size_tab_control();
-    // One statement of a run; false ends the run (a grid was built or refused).
-    bool run_statement(u_tabpage* page, const QString& statement);
-    void run_other_statement(u_tabpage* page, const QString& flattened, const QString& op);
-    // Builds and starts the retrieve; false when the description could not be made.
-    bool build_grid(const QString& p_mode, QString& p_sql);
     // A counting query of the existence checks on the session: 0 when it fails.
     long count_on_session(const bound_query& query);
 
@@ -146,7 +142,7 @@ class w_main : public QMainWindow, public worksheet_host {
     QTimer* drag_timer_ = nullptr;
     int selected_position_ = 1;
     bool closing_steps_done_ = false;
-    bool running_ = false;  // a run is cutting or executing statements
+    sql_run* run_ = nullptr;  // the run that is cutting or executing statements
     QPointer<w_connect> connect_window_;
     QPointer<w_sqlview> sqlview_window_;
 };

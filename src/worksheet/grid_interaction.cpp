@@ -42,7 +42,7 @@ void u_tabpage::connect_grid() {
     connect(dw_1, &datawindow::retrieve_end, this, &u_tabpage::ue_retrieveend);
 }
 
-// ---- element list -------------------------------------------------------------------------
+// ---- element list and headings ------------------------------------------------------------
 
 void u_tabpage::uf_make_dwobj_objs() {
     // The names up to the last TAB; the last element (the last column's cells) is not needed.
@@ -60,6 +60,17 @@ void u_tabpage::uf_make_dwobj_objs() {
 
 QString u_tabpage::uf_get_dwobj_objs(long p_i) const {
     return p_i > 0 && p_i <= iv_objs.size() ? iv_objs[p_i - 1] : QString();
+}
+
+void u_tabpage::uf_set_column_text(bool p_order, bool p_upper) {
+    for (int i = 1; i <= dw_1->column_count(); ++i) {
+        const column_heading heading = make_column_heading(
+            i, {dw_1->column_dbname(i), dw_1->heading_text(i)}, p_order, p_upper);
+        dw_1->set_column_dbname(i, heading.dbname);
+        dw_1->set_heading_text(i, heading.text);
+    }
+    iv_is_column_order = p_order;
+    iv_is_column_upper = p_upper;
 }
 
 int u_tabpage::uf_get_column_num(const QString& p_dwo) const {

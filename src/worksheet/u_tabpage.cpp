@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -20,6 +21,7 @@
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
 #include "text/string_functions.h"
+#include "worksheet/editor_text.h"
 #include "worksheet/worksheet_host.h"
 
 namespace {
@@ -27,16 +29,30 @@ namespace {
 using ui::px_to_units;
 using ui::units_to_px;
 
-// The editors hold "\n"; the rest of the program sees CR LF.
-QString to_crlf(const QString& text) {
-    QString out = text;
-    return out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
 QString from_crlf(const QString& text) {
     QString out = text;
     return out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
+
+// Shift+Enter in the editor breaks the line as Enter does: Qt would insert a line separator
+// (U+2028), which the editor's exact text would then carry into the statement.
+class line_break_keys : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress ||
+            !static_cast<QKeyEvent*>(event)->matches(QKeySequence::InsertLineSeparator)) {
+            return false;
+        }
+        auto* edit = static_cast<QPlainTextEdit*>(watched);
+        QTextCursor cursor = edit->textCursor();
+        cursor.insertBlock();
+        edit->setTextCursor(cursor);
+        return true;
+    }
+};
 
 void scroll_to_end(QPlainTextEdit* edit) {
     edit->moveCursor(QTextCursor::End);
@@ -104,6 +120,7 @@ u_tabpage::u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* par
     mle_sql->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     mle_sql->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mle_sql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mle_sql->installEventFilter(new line_break_keys(mle_sql));
 
     mle_1 = new QPlainTextEdit(this);
     mle_1->setObjectName(QStringLiteral("mle_1"));
@@ -301,7 +318,7 @@ void u_tabpage::uf_add_msg(const QString& p_str) {
 }
 
 void u_tabpage::uf_set_msg(const QString& p_str) {
-    mle_1->setPlainText(from_crlf(p_str + QStringLiteral("\r\n")));
+    set_editor_text(mle_1, p_str + QStringLiteral("\r\n"));
 }
 
 void u_tabpage::uf_continue_msg(const QString& p_str) {
@@ -312,15 +329,15 @@ void u_tabpage::uf_continue_msg(const QString& p_str) {
 }
 
 QString u_tabpage::uf_get_msg() const {
-    return to_crlf(mle_1->toPlainText());
+    return editor_text(mle_1);
 }
 
 QString u_tabpage::uf_get_sql() const {
-    return to_crlf(mle_sql->toPlainText());
+    return editor_text(mle_sql);
 }
 
 void u_tabpage::uf_set_sql(const QString& p_sql) {
-    mle_sql->setPlainText(from_crlf(p_sql));
+    set_editor_text(mle_sql, p_sql);
 }
 
 void u_tabpage::uf_set_powertip_sql() {

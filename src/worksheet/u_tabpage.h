@@ -74,6 +74,8 @@ class u_tabpage : public QWidget {
     // Element names of the grid: entry i (from 1) is the heading label of column i.
     void uf_make_dwobj_objs();
     QString uf_get_dwobj_objs(long p_i) const;
+    // Remakes the grid's headings from its database names: numbered ("n)") and/or upper-cased.
+    void uf_set_column_text(bool p_order, bool p_upper);
     // Position of the element name in the list, 0 when absent.
     int uf_get_column_num(const QString& p_dwo) const;
     // p_col_num 0: every column; p_obj "head", "body" or "both"; p_color_index 0 plain, 1 marked.

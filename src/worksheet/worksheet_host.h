@@ -17,6 +17,13 @@ class worksheet_host {
     virtual int wf_get_fontsize() const = 0;
     // The product chosen in the connection window ("Oracle", "SQLServer", "その他").
     virtual QString wf_get_dbms() const = 0;
+    // The presentation a new grid is built with (the settings' font, the editor's size).
+    virtual QString wf_get_dw_presen() const = 0;
+    // The heading options of the menu.
+    virtual bool wf_is_column_order_checked() const = 0;
+    virtual bool wf_is_column_upper_checked() const = 0;
+    // Finds a table named in a DESC or PKEY command on the session and completes its owner.
+    virtual bool wf_convert_owner_table(QString& p_owner, QString& p_table) = 0;
 
     // The commands the page's keys and clicks give.
     virtual void wf_act_sql_exec(const QString& p_sql = QString()) = 0;

@@ -352,6 +352,22 @@ TEST_F(sql_exec, a_grid_is_built_editable_with_its_update_settings) {
     }
 }
 
+TEST_F(sql_exec, columns_of_a_table_named_compute_keep_their_database_names) {
+    const auto db = test_support::make_pg_database();
+    {
+        raw_connection setup(db.connect_string());
+        setup.exec("CREATE TABLE computers (id int PRIMARY KEY, name varchar(10))");
+        setup.exec("INSERT INTO computers VALUES (1, 'pc')");
+    }
+    connect_as(kavot::dbms_other, db);
+    window->menu().item("m_order")->setChecked(true);
+    type_and_run("SELECT id, name, id + 1 AS next FROM computers");
+    EXPECT_EQ(headings_of(grid()), (QStringList{"1)id", "2)name", "3)next"}));
+    EXPECT_EQ(grid()->column_dbname(1), "computers.id");
+    EXPECT_EQ(grid()->column_dbname(2), "computers.name");
+    EXPECT_EQ(grid()->column_dbname(3), "next");  // computed: named by its label
+}
+
 TEST_F(sql_exec, menu_items_run_stop_and_list_tables_on_another_product) {
     const auto db = sqlite_with_t();
     connect_as(kavot::dbms_other, db);

@@ -1,0 +1,210 @@
+// A run of statements on its page: cutting, the catalog commands, the other statements with
+// their log lines, the grid construction with its retrieve.
+#include "worksheet/sql_run.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "app/constants.h"
+#include "app/settings.h"
+#include "platform/grid/datawindow.h"
+#include "platform/session/sqlca.h"
+#include "platform/ui/ui.h"
+#include "worksheet/catalog_queries.h"
+#include "worksheet/statement_class.h"
+#include "worksheet/statement_cutter.h"
+#include "worksheet/u_tabpage.h"
+#include "worksheet/worksheet_host.h"
+
+sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session)
+    : page_(page), host_(host), session_(session) {}
+
+void sql_run::run(QString script) {
+    // The appended ";" ends the last statement even when the user wrote none.
+    script += QStringLiteral("\r\n;\r\n");
+    while (!stopped_) {
+        const QString statement = wf_get_a_sql(script, ui::process_pending_events);
+        // Cutting a long script lets events through too: the run may have been stopped meanwhile.
+        if (stopped_ || !run_statement(statement) || script.isEmpty()) {
+            break;
+        }
+        ui::process_pending_events();
+    }
+}
+
+bool sql_run::run_statement(const QString& statement) {
+    const statement_class s = classify_statement(statement);
+    if (s.kind == statement_kind::none) {
+        page_->uf_set_sql_source(QString());
+        return true;
+    }
+    if (s.kind == statement_kind::other) {
+        page_->uf_set_sql_source(QString());
+        if (host_->wf_get_ini().iv_ini_readonly != QLatin1String("NO")) {
+            ui::message_box(QStringLiteral("エラー"), QStringLiteral("参照以外のSQLは無効です。"),
+                            ui::icon::stop);
+            return true;
+        }
+        run_other_statement(s.flattened, s.op);
+        return true;
+    }
+
+    page_->uf_set_msg(s.log_line);
+    page_->st_1->clear();
+    const QString dbms = host_->wf_get_dbms();
+    QString query;
+    QString empty_note;
+    switch (s.kind) {
+        case statement_kind::query:
+            query = s.statement;
+            break;
+        case statement_kind::desc:
+        case statement_kind::pkey: {
+            auto [owner, table] = split_owner_table(s.name);
+            if (!host_->wf_convert_owner_table(owner, table)) {
+                page_->uf_add_msg(QStringLiteral("(Not Found)"));
+                return false;
+            }
+            const bool desc = s.kind == statement_kind::desc;
+            query = desc ? desc_query(dbms, owner, table, s.statement)
+                         : pkey_query(dbms, owner, table, s.statement);
+            empty_note = desc ? QStringLiteral("(Not Found)") : QStringLiteral("(NO PKEY)");
+            break;
+        }
+        case statement_kind::tables:
+            query = tables_query(dbms, s.statement);
+            break;
+        case statement_kind::systables:
+            query = systables_query(dbms, s.statement);
+            break;
+        default:
+            return true;
+    }
+    // Every grid-building command replaces the grid, so unsaved edits are confirmed for all of
+    // them, not only for queries.
+    if (!dw_change_ok()) {
+        return false;
+    }
+    page_->uf_set_sql_source(query);
+    if (!dw_create(s.mode, query) || empty_note.isEmpty()) {
+        return false;
+    }
+    if (page_->dw_1->is_retrieving()) {
+        page_->iv_empty_result_note = empty_note;  // told by the retrieve's end
+    } else if (page_->dw_1->row_count() == 0) {
+        page_->uf_add_msg(empty_note);
+    }
+    return false;
+}
+
+void sql_run::run_other_statement(const QString& flattened, const QString& op) {
+    page_->uf_continue_msg(op + "...");
+    if (op == QLatin1String("COMMIT")) {
+        session_.commit();
+    } else if (op == QLatin1String("ROLLBACK")) {
+        session_.rollback();
+    } else {
+        session_.execute_immediate(flattened);
+    }
+    if (session_.SQLCode != 0) {
+        page_->uf_add_msg(QStringLiteral("エラー"));
+        ui::message_box("エラー:" + QString::number(session_.SQLCode), session_.SQLErrText,
+                        ui::icon::stop);
+    } else if (op == QLatin1String("INSERT") || op == QLatin1String("DELETE") ||
+               op == QLatin1String("UPDATE")) {
+        page_->uf_add_msg("完了 " + QString::number(session_.SQLNRows) + "件");
+    } else {
+        page_->uf_add_msg(QStringLiteral("完了"));
+    }
+    page_->uf_set_tabtextcolor(kavot::colors().color_tabtext_03);
+    page_->uf_set_sql_backcolor(kavot::colors().color_textbg_02);
+}
+
+bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
+    datawindow* dw = page_->dw_1;
+    p_sql = flatten_statement(p_sql);
+
+    QString error;
+    const grid_description description =
+        describe_select(session_, p_sql, host_->wf_get_dw_presen(), error);
+    if (description.empty() || dw->create(description) != 1) {
+        page_->uf_add_msg(p_mode + "エラー");
+        ui::message_box(QStringLiteral("エラー"), p_mode + "文を実行できませんでした。\r\n" + error,
+                        ui::icon::stop);
+        return false;
+    }
+    dw->set_transaction(&session_);
+    const int n = dw->column_count();
+    page_->uf_make_dwobj_objs();
+    page_->uf_set_column_text(host_->wf_is_column_order_checked(),
+                              host_->wf_is_column_upper_checked());
+    for (int i = 1; i <= n; ++i) {
+        if (dw->column_width(i) > 1000) {
+            dw->set_heading_width(i, 1000);
+            dw->set_column_width(i, 1000);
+        }
+    }
+    page_->uf_set_tabtextcolor(kavot::colors().color_tabtext_02);
+    page_->uf_set_sql_backcolor(kavot::colors().color_textbg_01);
+    dw->set_pointer(QStringLiteral("beam!"));
+    for (int i = 1; i <= n; ++i) {
+        dw->set_heading_pointer(i, QStringLiteral("arrow!"));
+        dw->set_column_tab_order(i, i);
+    }
+    if (host_->wf_get_ini().iv_ini_async == QLatin1String("YES")) {
+        session_.DBParm = QStringLiteral("Async=1");
+    }
+
+    const QString dbms = host_->wf_get_dbms();
+    const auto set_width = [dw](int column, int units) {
+        dw->set_heading_width(column, units);
+        dw->set_column_width(column, units);
+    };
+    if (p_mode == QLatin1String("SELECT")) {
+        if (dw->update_table() == QLatin1String("?")) {
+            // No single updatable table: the first nine columns serve as the key, every column
+            // is updatable, and the table is the one after FROM.
+            for (int i = 1; i <= n; ++i) {
+                if (i < 10) {
+                    dw->set_column_key(i, true);
+                }
+                dw->set_column_update(i, true);
+            }
+            dw->set_update_table(::wf_get_tablename(dw->select_text()));
+        }
+        dw->set_update_key_in_place(true);
+        dw->set_update_where(0);
+    } else if (p_mode == QLatin1String("DESC")) {
+        if (dbms == kavot::dbms_oracle || dbms == kavot::dbms_sqlserver) {
+            set_width(1, 200);
+            set_width(3, 500);
+        }
+    } else if (p_mode == QLatin1String("PKEY")) {
+        set_width(1, 200);
+    }
+
+    // The plain description is asked for before the retrieve: a running asynchronous retrieve
+    // holds the connection.
+    QString plain_error;
+    page_->uf_set_ds_syntaxfromsql(
+        describe_select(session_, dw->select_text(), QString(), plain_error));
+
+    dw->retrieve();
+    return true;
+}
+
+bool sql_run::dw_change_ok() {
+    datawindow* dw = page_->dw_1;
+    if (!dw->has_description()) {
+        return true;
+    }
+    dw->accept_text();
+    if (dw->modified_count() > 0 || dw->deleted_count() > 0) {
+        return ui::message_box(QStringLiteral("確認"),
+                               QStringLiteral("変更されている行があります。\r\n"
+                                              "データウィンドウを読み込み直して\r\n"
+                                              "よろしいですか？"),
+                               ui::icon::question, ui::buttons::yes_no) == 1;
+    }
+    return true;
+}
