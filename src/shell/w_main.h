@@ -17,6 +17,7 @@ struct bound_query;
 class m_menu;
 class u_tabpage;
 class w_sqlview;
+class w_keyword;
 
 class w_main : public QMainWindow {
     Q_OBJECT
@@ -72,6 +73,11 @@ class w_main : public QMainWindow {
     // Whether the selected page's grid may be replaced (asks when it holds unsaved changes).
     bool wf_dw_change_ok();
 
+    // ---- SQL files of the twenty worksheets (w_main_sqlfile.cpp) ----
+    void wf_act_sql_filesave();
+    // Reads and checks the whole file before it changes a worksheet.
+    void wf_act_sql_fileload();
+
     // ---- rows, headings and table names (selection_headings.cpp) ----
     // p_row 0: the current row.
     void wf_dw_select_a_row(long p_row);
@@ -105,6 +111,8 @@ class w_main : public QMainWindow {
 
     m_menu& menu() const { return *menu_; }
     w_connect* connect_window() const;
+    // The keyword window once it has been opened, else null.
+    w_keyword* keyword_window() const;
 
     QTabWidget* tab_1 = nullptr;
     ini_settings iv_ini;
@@ -143,6 +151,7 @@ class w_main : public QMainWindow {
     bool running_ = false;  // a run is cutting or executing statements
     QPointer<w_connect> connect_window_;
     QPointer<w_sqlview> sqlview_window_;
+    QPointer<w_keyword> keyword_window_;
 };
 
 // The main window of the program (the hub that pages and windows reach), null before it exists.
