@@ -27,6 +27,7 @@
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
+#include "search/w_keyword.h"
 #include "shell/kavotapp.h"
 #include "shell/m_menu.h"
 #include "shell/w_version.h"
@@ -218,6 +219,9 @@ void w_main::connect_menu() {
     on("m_sqlview", [this] { wf_open_win(QStringLiteral("sqlview")); });
     on("m_sql_exec", [this] { wf_act_sql_exec(); });
     on("m_sql_stop", [this] { wf_act_sql_stop(); });
+    on("m_fileload", [this] { wf_act_sql_fileload(); });
+    on("m_filesave", [this] { wf_act_sql_filesave(); });
+    on("m_keywords", [this] { wf_open_win(QStringLiteral("keyword")); });
     on("m_tables_list", [this] { wf_act_sql_exec(QStringLiteral("TABLES")); });
     on("m_systables_list", [this] { wf_act_sql_exec(QStringLiteral("SYSTABLES")); });
     on("m_copy_column_name", [this] { wf_copy_column_name(); });
@@ -269,6 +273,11 @@ void w_main::wf_open_win(const QString& p_win_name) {
             ui::message_box(wf_get_title(), QStringLiteral("データウィンドウがありません"));
         }
         // With a result grid the search window opens here once it is built.
+    } else if (p_win_name == QLatin1String("keyword")) {
+        if (!keyword_window_) {
+            keyword_window_ = new w_keyword(this);
+        }
+        bring_forward(keyword_window_);
     } else if (p_win_name == QLatin1String("sqlview")) {
         if (!sqlview_window_) {
             sqlview_window_ = new w_sqlview(this, wf_get_tabpage()->uf_get_sql_source());
@@ -343,7 +352,9 @@ void w_main::wf_ini_reload() {
     if (connect_window_) {
         connect_window()->wf_load_inidata();
     }
-    // The keyword window refills its pages here once it exists.
+    if (keyword_window_) {
+        keyword_window_->wf_load_inidata();
+    }
 }
 
 void w_main::wf_ini_fileopen() {
@@ -587,7 +598,10 @@ void w_main::close_query() {
         }
     }
     sqlca().disconnect();
-    // The keyword and search windows close here once they exist.
+    if (keyword_window_) {
+        keyword_window_->close();  // it only hides: it goes with this window
+    }
+    // The search window closes here once it exists.
 }
 
 void w_main::closeEvent(QCloseEvent* event) {
@@ -609,6 +623,10 @@ void w_main::wf_disconnect() {
 
 w_connect* w_main::connect_window() const {
     return connect_window_.data();
+}
+
+w_keyword* w_main::keyword_window() const {
+    return keyword_window_.data();
 }
 
 QString w_main::wf_get_dbms() const {

@@ -19,6 +19,7 @@ class m_menu;
 class u_tabpage;
 class w_sqlview;
 class sql_run;
+class w_keyword;
 
 class w_main : public QMainWindow, public worksheet_host {
     Q_OBJECT
@@ -77,6 +78,11 @@ class w_main : public QMainWindow, public worksheet_host {
     // Whether the selected page's grid may be replaced (asks when it holds unsaved changes).
     bool wf_dw_change_ok();
 
+    // ---- SQL files of the twenty worksheets (w_main_sqlfile.cpp) ----
+    void wf_act_sql_filesave();
+    // Reads and checks the whole file before it changes a worksheet.
+    void wf_act_sql_fileload();
+
     // ---- rows, headings and table names (w_main_headings.cpp) ----
     // p_row 0: the current row.
     void wf_dw_select_a_row(long p_row) override;
@@ -113,6 +119,8 @@ class w_main : public QMainWindow, public worksheet_host {
 
     m_menu& menu() const { return *menu_; }
     w_connect* connect_window() const;
+    // The keyword window once it has been opened, else null.
+    w_keyword* keyword_window() const;
 
     QTabWidget* tab_1 = nullptr;
     ini_settings iv_ini;
@@ -145,6 +153,7 @@ class w_main : public QMainWindow, public worksheet_host {
     sql_run* run_ = nullptr;  // the run that is cutting or executing statements
     QPointer<w_connect> connect_window_;
     QPointer<w_sqlview> sqlview_window_;
+    QPointer<w_keyword> keyword_window_;
 };
 
 // The main window of the program (the hub that pages and windows reach), null before it exists.

@@ -107,6 +107,8 @@ file_dialog_result file_dialog(const file_dialog_request& request) {
                        request.filter);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program asks about replacing a file itself, in its own words: not twice.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.default_suffix.isEmpty()) {
         dialog.setDefaultSuffix(request.default_suffix);
     }
