@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 namespace {
 

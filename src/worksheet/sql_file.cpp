@@ -1,7 +1,7 @@
 #include "worksheet/sql_file.h"
 
 #include "platform/textfile/cp932.h"
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 namespace {
 

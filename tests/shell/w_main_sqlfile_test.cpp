@@ -12,6 +12,7 @@
 #include "shell/m_menu.h"
 #include "shell/shell_fixture.h"
 #include "support/scripted_ui.h"
+#include "worksheet/run_fixture.h"
 #include "worksheet/u_tabpage.h"
 
 namespace {
@@ -311,18 +312,23 @@ TEST_F(sqlfile_test, characters_cp932_cannot_hold_and_header_lines_are_saved_onl
     EXPECT_EQ(window->iv_curfilename, "new.sql");
 }
 
-TEST_F(sqlfile_test, loading_during_a_retrieve_is_refused_and_cancelled_dialogs_do_nothing) {
-    dirty_pages();
+TEST_F(run_test, loading_sql_during_a_retrieve_is_refused) {
+    start_long_retrieve();
     const std::vector<page_state> before = states(*window);
-    window->iv_is_in_retrieve = true;
     {
         test_support::scripted_boxes boxes({1});
         window->wf_act_sql_fileload();  // no dialog is shown: an unscripted one fails the test
-        window->iv_is_in_retrieve = false;
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].title, "読込中");
         EXPECT_EQ(boxes.shown()[0].text, "データベースから読込中です");
     }
+    EXPECT_TRUE(states(*window) == before);
+    stop_retrieve();
+}
+
+TEST_F(sqlfile_test, cancelled_dialogs_do_nothing) {
+    dirty_pages();
+    const std::vector<page_state> before = states(*window);
     test_support::scripted_file_dialogs dialogs({QString(), QString()});
     window->wf_act_sql_fileload();
     window->wf_act_sql_filesave();
