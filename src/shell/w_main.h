@@ -90,6 +90,14 @@ class w_main : public QMainWindow {
     bool wf_exist_table(const QString& p_tablename);
     bool wf_convert_owner_table(QString& p_owner, QString& p_table);
 
+    // ---- table editing and commit (w_main_table.cpp) ----
+    void wf_act_table_retrieve();
+    void wf_act_table_insert();
+    void wf_act_table_delete();
+    void wf_act_table_rollback();
+    // The commit window, only when connected; its OK commits the selected page.
+    void open_commit_window();
+
     // The drag timer of the splitter bars (every 1/18 second while a bar is dragged).
     void wf_start_drag_timer();
     void wf_stop_drag_timer();
