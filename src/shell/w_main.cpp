@@ -226,6 +226,11 @@ void w_main::connect_menu() {
     on("m_systables_list", [this] { wf_act_sql_exec(QStringLiteral("SYSTABLES")); });
     on("m_copy_column_name", [this] { wf_copy_column_name(); });
     on("m_sql_filter", [this] { wf_sql_filter(); });
+    on("m_insert", [this] { wf_act_table_insert(); });
+    on("m_delete", [this] { wf_act_table_delete(); });
+    on("m_commit", [this] { wf_open_win(QStringLiteral("commit")); });
+    on("m_rollback", [this] { wf_act_table_rollback(); });
+    on("m_retrieve", [this] { wf_act_table_retrieve(); });
     on("m_現在行選択解除", [this] { wf_dw_select_a_row(0); });
     on("m_全行選択", [this] { wf_dw_select_all_row(true); });
     on("m_全行解除", [this] { wf_dw_select_all_row(false); });
@@ -263,6 +268,8 @@ void w_main::wf_open_win(const QString& p_win_name) {
         w_clear window(this);
         connect(&window, &w_clear::clear_chosen, this, &w_main::wf_act_table_clear);
         window.exec();
+    } else if (p_win_name == QLatin1String("commit")) {
+        open_commit_window();
     } else if (p_win_name == QLatin1String("connect")) {
         if (!connect_window_) {
             connect_window_ = new w_connect(this, &iv_ini);

@@ -101,6 +101,14 @@ class w_main : public QMainWindow, public worksheet_host {
     bool wf_exist_table(const QString& p_tablename);
     bool wf_convert_owner_table(QString& p_owner, QString& p_table) override;
 
+    // ---- table editing and commit (w_main_table.cpp) ----
+    void wf_act_table_retrieve();
+    void wf_act_table_insert();
+    void wf_act_table_delete();
+    void wf_act_table_rollback();
+    // The commit window, only when connected; its OK commits the selected page.
+    void open_commit_window();
+
     // The drag of a splitter bar: its timer moves the bar every 1/18 second.
     bool wf_drag_begin(QWidget* p_bar) override;
     void wf_drag_end() override;

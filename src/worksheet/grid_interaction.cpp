@@ -9,6 +9,7 @@
 #include "app/constants.h"
 #include "app/settings.h"
 #include "platform/grid/datawindow.h"
+#include "platform/grid/grid_literals.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
@@ -157,11 +158,17 @@ void u_tabpage::uf_sql_filter(long p_row, int p_col) {
     }
     const QString type = dw_1->column_type(p_col);
     const bool is_null = dw_1->is_item_null(p_row, p_col);
-    const QString value = filter_value_kind_of(type) == filter_value_kind::date
-                              ? filter_date_text(dw_1->get_item(p_row, p_col).toDateTime())
-                              : dw_1->get_item_text(p_row, p_col);
+    const QString dbms = host_->wf_get_dbms();
+    QString value = dw_1->get_item_text(p_row, p_col);
+    if (filter_value_kind_of(type) == filter_value_kind::date) {
+        // Oracle reads the text form with TO_DATE; the others get a literal they read.
+        value = dbms == kavot::dbms_oracle
+                    ? filter_date_text(dw_1->get_item(p_row, p_col).toDateTime())
+                    : sql_literal(session_product(sqlca()),
+                                  current_value(dw_1->storage(), p_row, p_col));
+    }
     uf_insert_sql_text(sql_filter_text(dw_1->heading_text(column), iv_is_column_order, type,
-                                       is_null, value, host_->wf_get_dbms()));
+                                       is_null, value, dbms));
 }
 
 void u_tabpage::uf_set_sql_backcolor(long p_color) {

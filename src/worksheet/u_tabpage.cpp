@@ -332,6 +332,13 @@ QString u_tabpage::uf_get_msg() const {
     return editor_text(mle_1);
 }
 
+void u_tabpage::uf_add_msg_dw_update() {
+    uf_add_msg(QStringLiteral(" > ﾃﾞｰﾀｳｨﾝﾄﾞｳ"));
+    uf_add_msg(" > UPDATE " + QString::number(iv_updatedrows));
+    uf_add_msg(" > INSERT " + QString::number(iv_insertedrows));
+    uf_add_msg(" > DELETE " + QString::number(iv_deletedrows));
+}
+
 QString u_tabpage::uf_get_sql() const {
     return editor_text(mle_sql);
 }

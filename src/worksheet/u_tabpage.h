@@ -43,6 +43,9 @@ class u_tabpage : public QWidget {
     void uf_continue_msg(const QString& p_str);
     // The message log's text, lines ended by CR LF.
     QString uf_get_msg() const;
+    // The counts of the last grid update: " > ﾃﾞｰﾀｳｨﾝﾄﾞｳ", " > UPDATE n", " > INSERT n",
+    // " > DELETE n".
+    void uf_add_msg_dw_update();
 
     // The SQL editor's text, lines ended by CR LF.
     QString uf_get_sql() const;
@@ -127,6 +130,7 @@ class u_tabpage : public QWidget {
     // retrieve that is still running ends with no row.
     QString iv_empty_result_note;
     bool iv_is_in_dbcancel = false;
+    // Statements of the last grid update that reached the database without an error, by kind.
     long iv_updatedrows = 0;
     long iv_insertedrows = 0;
     long iv_deletedrows = 0;

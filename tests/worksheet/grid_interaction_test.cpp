@@ -199,7 +199,7 @@ TEST_F(grid_interaction, cell_clicks_select_rows_or_insert_conditions) {
     } cases[] = {
         {1, 1, "WHERE a = 1"},
         {1, 2, "WHERE b = 'one'"},
-        {1, 4, "WHERE d = 2024/01/31 00:00:00"},  // a date without Oracle: its text form
+        {1, 4, "WHERE d = '2024-01-31'"},  // a date without Oracle: the product's literal
         {1, 5, "WHERE e = 1.5"},
         {2, 2, "WHERE b IS NULL"},
         {2, 5, "WHERE e IS NULL"},

@@ -8,7 +8,9 @@
 //  - clicked: 0 = the grid handles the click as usual, 1 = it does not;
 //  - item_error: 0 = the grid shows its message and keeps the focus in the cell, 3 = the value
 //    is rejected without a message and the focus may leave (the handler may set the cell);
-//  - db_error: 0 = the grid shows its message, 1 = no message.
+//  - db_error: 0 = the grid shows its message, 1 = no message;
+//  - sql_preview: 0 = the grid sends the statement (the text as the handler left it), 1 = the
+//    update stops here and fails, 2 = the grid skips it and counts it as sent.
 // Element names: "datawindow" when a mouse event hit no element.
 
 #include <QString>
@@ -19,6 +21,7 @@
 
 #include "platform/grid/grid_description.h"
 #include "platform/grid/grid_storage.h"
+#include "platform/grid/grid_update.h"
 
 class transaction;
 class QSplitter;
@@ -60,6 +63,12 @@ class datawindow : public QWidget {
     bool is_retrieving() const { return retrieving_; }
     // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. 0 when asked.
     int db_cancel();
+    // Sends one statement per deleted, changed and inserted row (grid_update.h), each through
+    // sql_preview, stopping at the first that fails (db_error, the grid's message). 1 on
+    // success, -1 on failure; `accept` takes the cell being edited first, `reset_flags` clears
+    // the change marks after success (never after a failure).
+    // (Not named update: that is QWidget's repaint.)
+    int update_rows(bool accept = true, bool reset_flags = true);
 
     // ---- rows and cells ----
     long row_count() const { return storage_.row_count(); }
@@ -171,6 +180,9 @@ class datawindow : public QWidget {
     void retrieve_rows(long first, long last);  // once per batch, after its retrieve_row
     void retrieve_end(long rows);
     void db_error(long code, const QString& text, int* answer);
+    void update_start();
+    void sql_preview(grid_statement_kind kind, long row, QString* sql, int* answer);
+    void update_end(long inserted, long updated, long deleted);
 
     void clicked(int x, int y, long row, const QString& element, int* answer);
     void double_clicked(int x, int y, long row, const QString& element);
