@@ -90,6 +90,15 @@ class w_main : public QMainWindow {
     bool wf_exist_table(const QString& p_tablename);
     bool wf_convert_owner_table(QString& p_owner, QString& p_table);
 
+    // ---- export (w_main_export.cpp) ----
+    // p_mode: "excel_head_on", "excel_head_off", "csv_head_on", "csv_head_off",
+    // "tabtext_head_on" or "tabtext_head_off"; any other text saves nothing.
+    void wf_act_exp_file(const QString& p_mode);
+    void wf_act_exp_clip(bool p_can_head);
+    void wf_act_exp_clip_selected(bool p_is_head_on);
+    void wf_act_exp_clip_column();
+    void wf_clipboard(const QString& p_str);
+
     // The drag timer of the splitter bars (every 1/18 second while a bar is dragged).
     void wf_start_drag_timer();
     void wf_stop_drag_timer();
