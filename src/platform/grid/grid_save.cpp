@@ -258,6 +258,9 @@ class workbook_writer {
     lxw_format* number_format(int scale);
     lxw_format* new_format(const char* code);
     void note_lost(QChar ch, long row);
+    // False (with the reason) once the library could not write its temporary file: it does not
+    // say so itself, and would make a workbook with rows missing.
+    bool temporary_written(lxw_worksheet* sheet);
 
     const grid_storage& rows_;
     save_report& report_;
@@ -312,6 +315,16 @@ lxw_format* workbook_writer::number_format(int scale) {
     return format;
 }
 
+bool workbook_writer::temporary_written(lxw_worksheet* sheet) {
+    FILE* temporary = sheet->optimize_tmpfile;
+    if (temporary != nullptr && (std::fflush(temporary) != 0 || std::ferror(temporary) != 0)) {
+        report_.error = QStringLiteral("一時フォルダ %1 の作業ファイルに書き込めません（%2）")
+                            .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
 lxw_worksheet* workbook_writer::add_sheet(const QStringList& headings, bool with_heading) {
     lxw_worksheet* sheet = workbook_add_worksheet(book_, nullptr);
     if (sheet == nullptr) {
@@ -345,15 +358,13 @@ void workbook_writer::write_text(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
     QString text = value;
     // What the file's XML cannot hold becomes U+FFFD; a text that looks like the file's own
     // escape of a character ("_x0041_") gets its "_" escaped, so that it reads back as written.
-    qsizetype chars = 0;  // characters, a surrogate pair counting once
-    for (qsizetype i = 0; i < text.size(); ++i, ++chars) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i].unicode();
         if (ch == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_' &&
             std::all_of(text.begin() + i + 2, text.begin() + i + 6,
                         [](QChar h) { return isxdigit(h.unicode() < 128 ? h.unicode() : 0); })) {
             text.insert(i + 1, escaped_underscore.mid(1));
             i += escaped_underscore.size() - 1;
-            chars += escaped_underscore.size() - 1;
         } else if (QChar::isHighSurrogate(ch) && i + 1 < text.size() &&
                    QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;
@@ -362,12 +373,12 @@ void workbook_writer::write_text(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
             text[i] = QChar::ReplacementCharacter;
         }
     }
-    if (chars > workbook_cell_chars) {
-        qsizetype end = 0;
-        for (qsizetype n = 0; n < workbook_cell_chars; ++n) {
-            end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    if (text.size() > workbook_cell_chars) {
+        qsizetype end = workbook_cell_chars;
+        if (text[end - 1].isHighSurrogate()) {
+            --end;  // a character is not split in two
         }
-        // Not inside an escape: it would read back as other characters.
+        // Nor an escape: its rest would read back as other characters.
         const qsizetype escape = text.lastIndexOf(escaped_underscore, end - 1);
         if (escape >= 0 && escape + escaped_underscore.size() > end) {
             end = escape;
@@ -465,6 +476,9 @@ bool workbook_writer::write(const QString& file, const QStringList& headings, bo
     const long count = rows_.row_count();
     for (long row = 1; row <= count && sheet != nullptr; ++row) {
         if (at >= lxw_row_t(sheet_rows)) {
+            if (!temporary_written(sheet)) {
+                return false;
+            }
             sheet = add_sheet(headings, with_heading);
             at = lxw_row_t(first_row);
             if (sheet == nullptr) {
@@ -477,8 +491,11 @@ bool workbook_writer::write(const QString& file, const QStringList& headings, bo
         ++at;
         report_.rows = row;
         progress.rows_written(row);
+        if (row % 65536 == 0 && !temporary_written(sheet)) {
+            return false;  // a full disk ends the export early
+        }
     }
-    if (sheet == nullptr) {
+    if (sheet == nullptr || !temporary_written(sheet)) {
         return false;
     }
     const lxw_error closed = workbook_close(book_);
