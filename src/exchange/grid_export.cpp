@@ -13,15 +13,15 @@ namespace {
 
 const QString export_title = QStringLiteral("エクスポート");
 
-// "2, 5, 9" for the rows named in a report, the heading line as "列名".
-QString rows_named(const QList<qsizetype>& rows, qsizetype total_lines) {
+// "2, 5, 9" for the first rows named in a report, the heading line as "列名".
+QString rows_named(const QList<qsizetype>& rows) {
     constexpr qsizetype shown = 10;
     QStringList names;
     for (qsizetype i = 0; i < rows.size() && i < shown; ++i) {
         names << (rows[i] == 0 ? QStringLiteral("列名") : QString::number(rows[i]));
     }
     QString text = names.join(QStringLiteral(", "));
-    if (total_lines > names.size()) {
+    if (rows.size() > names.size()) {
         text += QStringLiteral(" …");
     }
     return text;
@@ -114,7 +114,7 @@ void file_export::report_outcome(int result, const save_report& report, save_for
             QStringLiteral("%1 %2文字を「%3」に置き換えて保存しました。\r\n文字: %4\r\n行: %5")
                 .arg(where)
                 .arg(losses.lost)
-                .arg(replacement, losses.lost_chars, rows_named(losses.lost_lines, losses.lost)),
+                .arg(replacement, losses.lost_chars, rows_named(losses.lost_lines)),
             ui::icon::exclamation);
     }
     if (report.cut_texts > 0) {
