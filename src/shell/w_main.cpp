@@ -237,6 +237,17 @@ void w_main::connect_menu() {
     // The check mark has turned already when the item triggers.
     on("m_order", [this] { wf_set_column_text(); });
     on("m_upper", [this] { wf_set_column_text(); });
+    on("m_xl_on", [this] { wf_act_exp_file(QStringLiteral("excel_head_on")); });
+    on("m_xl_off", [this] { wf_act_exp_file(QStringLiteral("excel_head_off")); });
+    on("m_csv_on", [this] { wf_act_exp_file(QStringLiteral("csv_head_on")); });
+    on("m_csv_off", [this] { wf_act_exp_file(QStringLiteral("csv_head_off")); });
+    on("m_txt_on", [this] { wf_act_exp_file(QStringLiteral("tabtext_head_on")); });
+    on("m_txt_off", [this] { wf_act_exp_file(QStringLiteral("tabtext_head_off")); });
+    on("m_all_on", [this] { wf_act_exp_clip(true); });
+    on("m_all_off", [this] { wf_act_exp_clip(false); });
+    on("m_sel_on", [this] { wf_act_exp_clip_selected(true); });
+    on("m_sel_off", [this] { wf_act_exp_clip_selected(false); });
+    on("m_cur_col", [this] { wf_act_exp_clip_column(); });
     on("m_show_right", [this] { wf_tab_show(QStringLiteral("right")); });
     on("m_show_left", [this] { wf_tab_show(QStringLiteral("left")); });
     on("m_move_right", [this] { wf_tab_move(QStringLiteral("right")); });

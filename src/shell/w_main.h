@@ -109,6 +109,15 @@ class w_main : public QMainWindow, public worksheet_host {
     // The commit window, only when connected; its OK commits the selected page.
     void open_commit_window();
 
+    // ---- export (w_main_export.cpp) ----
+    // p_mode: "excel_head_on", "excel_head_off", "csv_head_on", "csv_head_off",
+    // "tabtext_head_on" or "tabtext_head_off"; any other text saves nothing.
+    void wf_act_exp_file(const QString& p_mode);
+    void wf_act_exp_clip(bool p_can_head);
+    void wf_act_exp_clip_selected(bool p_is_head_on);
+    void wf_act_exp_clip_column();
+    void wf_clipboard(const QString& p_str);
+
     // The drag of a splitter bar: its timer moves the bar every 1/18 second.
     bool wf_drag_begin(QWidget* p_bar) override;
     void wf_drag_end() override;

@@ -25,6 +25,8 @@
 
 class transaction;
 class QSplitter;
+enum class save_format : int;
+struct save_report;
 
 namespace grid_internal {
 class grid_model;
@@ -164,6 +166,14 @@ class datawindow : public QWidget {
     // The values of the range: a line per row, the columns separated by TAB.
     QString selected_range_text() const;
 
+    // ---- save as (datawindow_save.cpp) ----
+    // Writes every row, after a heading line of each column's database name when `heading`, to a
+    // file (an empty name: the grid asks the user for one) or to the clipboard. 1 when written,
+    // 0 when the user cancelled the dialog, -1 when it failed; `report` tells why, and what the
+    // format could not carry. save_progress reports the rows written every so often.
+    int save_as(const QString& file, save_format format, bool heading,
+                save_report* report = nullptr);
+
     // Horizontal split (0: one pane) and the scroll position of each pane, in layout units.
     int horizontal_split() const;
     void set_horizontal_split(int units);
@@ -194,6 +204,8 @@ class datawindow : public QWidget {
     void key(int key, Qt::KeyboardModifiers modifiers);
     // Something dragged from another control was dropped on the grid (its object name).
     void drop(const QString& source);
+    // While save_as writes a file: the rows written so far.
+    void save_progress(long rows);
 
   private:
     friend class grid_internal::grid_model;
