@@ -28,6 +28,7 @@
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
+#include "search/w_find.h"
 #include "shell/m_menu.h"
 #include "shell/w_version.h"
 #include "worksheet/u_tabpage.h"
@@ -263,10 +264,9 @@ void w_main::wf_open_win(const QString& p_win_name) {
         }
         bring_forward(connect_window_);
     } else if (p_win_name == QLatin1String("find")) {
-        if (!wf_is_dwobj_valid()) {
-            ui::message_box(wf_get_title(), QStringLiteral("データウィンドウがありません"));
+        if (make_find_window()) {
+            bring_forward(find_window());
         }
-        // With a result grid the search window opens here once it is built.
     } else if (p_win_name == QLatin1String("sqlview")) {
         if (!sqlview_window_) {
             sqlview_window_ = new w_sqlview(this, wf_get_tabpage()->uf_get_sql_source());
@@ -472,7 +472,7 @@ void w_main::ue_selectionchanged(int p_oldindex, int p_newindex) {
          wf_is_column_upper_checked() != page->iv_is_column_upper)) {
         wf_set_column_text(p_newindex);
     }
-    // A search does not carry over to another page: reset here once the search window exists.
+    find_page_left(p_oldindex);  // a search does not carry over to another page
     page->uf_resize(this, false);
 }
 
@@ -556,7 +556,8 @@ void w_main::close_query() {
         }
     }
     sqlca().disconnect();
-    // The keyword and search windows close here once they exist.
+    // The keyword window closes here once it exists.
+    close_find_window();
 }
 
 void w_main::closeEvent(QCloseEvent* event) {

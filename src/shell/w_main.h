@@ -16,6 +16,7 @@ class datawindow;
 struct bound_query;
 class m_menu;
 class u_tabpage;
+class w_find;
 class w_sqlview;
 
 class w_main : public QMainWindow {
@@ -90,6 +91,20 @@ class w_main : public QMainWindow {
     bool wf_exist_table(const QString& p_tablename);
     bool wf_convert_owner_table(QString& p_owner, QString& p_table);
 
+    // ---- data search (w_main_find.cpp) ----
+    // The search window, made on first use; false (after telling the user) when the selected
+    // page has no result grid.
+    bool make_find_window();
+    // Null until the search window has been made.
+    w_find* find_window() const;
+    // The search starts afresh at the top and forgets its painted hit (a heading click).
+    void find_start_afresh();
+    // The selected page was p_oldindex: a running search stops, and one that was on a grid
+    // starts afresh.
+    void find_page_left(int p_oldindex);
+    // Asks the search window to close: a running search only stops.
+    void close_find_window();
+
     // The drag timer of the splitter bars (every 1/18 second while a bar is dragged).
     void wf_start_drag_timer();
     void wf_stop_drag_timer();
@@ -143,6 +158,7 @@ class w_main : public QMainWindow {
     bool running_ = false;  // a run is cutting or executing statements
     QPointer<w_connect> connect_window_;
     QPointer<w_sqlview> sqlview_window_;
+    QPointer<w_find> find_window_;
 };
 
 // The main window of the program (the hub that pages and windows reach), null before it exists.
