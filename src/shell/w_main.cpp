@@ -27,6 +27,7 @@
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
+#include "search/w_find.h"
 #include "search/w_keyword.h"
 #include "shell/kavotapp.h"
 #include "shell/m_menu.h"
@@ -287,10 +288,9 @@ void w_main::wf_open_win(const QString& p_win_name) {
         }
         bring_forward(connect_window_);
     } else if (p_win_name == QLatin1String("find")) {
-        if (!wf_is_dwobj_valid()) {
-            ui::message_box(wf_get_title(), QStringLiteral("データウィンドウがありません"));
+        if (make_find_window()) {
+            bring_forward(find_window());
         }
-        // With a result grid the search window opens here once it is built.
     } else if (p_win_name == QLatin1String("keyword")) {
         if (!keyword_window_) {
             keyword_window_ = new w_keyword(this);
@@ -528,7 +528,7 @@ void w_main::ue_selectionchanged(int p_oldindex, int p_newindex) {
          wf_is_column_upper_checked() != page->iv_is_column_upper)) {
         wf_set_column_text(p_newindex);
     }
-    // A search does not carry over to another page: reset here once the search window exists.
+    find_page_left(p_oldindex);  // a search does not carry over to another page
     page->uf_resize(this, false);
 }
 
@@ -619,7 +619,7 @@ void w_main::close_query() {
     if (keyword_window_) {
         keyword_window_->close();  // it only hides: it goes with this window
     }
-    // The search window closes here once it exists.
+    close_find_window();
 }
 
 void w_main::closeEvent(QCloseEvent* event) {

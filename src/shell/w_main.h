@@ -17,6 +17,7 @@ class datawindow;
 struct bound_query;
 class m_menu;
 class u_tabpage;
+class w_find;
 class w_sqlview;
 class sql_run;
 class w_keyword;
@@ -118,6 +119,20 @@ class w_main : public QMainWindow, public worksheet_host {
     void wf_act_exp_clip_column();
     void wf_clipboard(const QString& p_str);
 
+    // ---- data search (w_main_find.cpp) ----
+    // The search window, made on first use; false (after telling the user) when the selected
+    // page has no result grid.
+    bool make_find_window();
+    // Null until the search window has been made.
+    w_find* find_window() const;
+    // The search starts afresh at the top and forgets its painted hit (a heading click).
+    void find_start_afresh();
+    // The selected page was p_oldindex: a running search stops, and one that was on a grid
+    // starts afresh.
+    void find_page_left(int p_oldindex);
+    // Asks the search window to close: a running search only stops.
+    void close_find_window();
+
     // The drag of a splitter bar: its timer moves the bar every 1/18 second.
     bool wf_drag_begin(QWidget* p_bar) override;
     void wf_drag_end() override;
@@ -171,6 +186,7 @@ class w_main : public QMainWindow, public worksheet_host {
     QPointer<w_connect> connect_window_;
     QPointer<w_sqlview> sqlview_window_;
     QPointer<w_keyword> keyword_window_;
+    QPointer<w_find> find_window_;
 };
 
 // The main window of the program (the hub that pages and windows reach), null before it exists.

@@ -213,7 +213,11 @@ int u_tabpage::ue_clicked(int p_x, long p_row, const QString& p_element,
         }
         dw_1->set_column(k);
         if (ctrl) {
-            uf_set_dwcolor(k, "both", uf_is_marked_column(k) ? 0 : 1);
+            // A heading in any colour but the plain one (marked, or painted by a search hit)
+            // goes back to plain.
+            const bool plain =
+                dw_1->heading_background(heading_column(k)) == kavot::colors().color_column_def;
+            uf_set_dwcolor(k, "both", plain ? 1 : 0);
         } else if (shift) {
             const int m = uf_get_color_column_min();
             const int from = m == 0 ? k : std::min(m, k);
@@ -230,7 +234,7 @@ int u_tabpage::ue_clicked(int p_x, long p_row, const QString& p_element,
         } else {
             uf_set_dwcolor(0, "both", 0);
         }
-        // The search window starts afresh here once it exists.
+        main_window()->find_start_afresh();
         return handled();
     }
     if (ctrl) {
