@@ -90,6 +90,14 @@ class w_main : public QMainWindow {
     bool wf_exist_table(const QString& p_tablename);
     bool wf_convert_owner_table(QString& p_owner, QString& p_table);
 
+    // ---- import into the selected page's grid (w_main_import.cpp) ----
+    // p_head: the file's first line is a heading.
+    void wf_act_imp_csv(bool p_head);
+    void wf_act_imp_tabtext(bool p_head);
+    // p_mode: "head_on" or "head_off".
+    void wf_act_imp_clip(const QString& p_mode);
+    void wf_act_imp_clip_column();
+
     // The drag timer of the splitter bars (every 1/18 second while a bar is dragged).
     void wf_start_drag_timer();
     void wf_stop_drag_timer();
