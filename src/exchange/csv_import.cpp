@@ -7,6 +7,7 @@
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_import.h"
 #include "platform/textfile/textfile.h"
+#include "platform/textfile/utf8_sniff.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"
 
@@ -76,6 +77,7 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
     bool heading_pending = head_;
     QString reason;
     QString line;
+    textfile::utf8_sniffer utf8;
     dw->set_redraw(false);
     qApp->installEventFilter(this);
     since_breath_.start();
@@ -95,7 +97,7 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
             continue;
         } else {
             ++lines_read;
-            if (file.report().invalid > invalid_before) {
+            if (file.report().invalid > invalid_before || utf8.is_utf8(line)) {
                 failed.code = grid_import::not_cp932;
             } else if (dw->import_string(as_tab_row(line), 1, grid_import::quoting::none) > 0) {
                 ++rows_added_;

@@ -63,7 +63,7 @@ int record_reader::next_line(QString& line, const char*& line_end) {
         }
         ++lines_;
         // Undecodable bytes would land as replacement characters: the line is refused instead.
-        if (file_->report().invalid > invalid_before) {
+        if (file_->report().invalid > invalid_before || utf8_.is_utf8(line)) {
             return fail(not_cp932, lines_);
         }
         line_end = file_->line_end();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/grid/grid_description.h"
+#include "platform/textfile/utf8_sniff.h"
 
 namespace textfile {
 class line_reader;
@@ -32,7 +33,7 @@ constexpr long refused_value = -1;   // a field its column's type does not take
 constexpr long cannot_add = -2;      // the grid has no columns, or is retrieving
 constexpr long unclosed_quote = -3;  // a quoted field without its closing quote, or data after it
 constexpr long cannot_open = -5;     // the file cannot be opened or read
-constexpr long not_cp932 = -7;       // the file holds bytes that are not cp932
+constexpr long not_cp932 = -7;       // the file's bytes are not cp932 (a UTF-8 file, say)
 constexpr long bad_extension = -8;   // the file is not a .txt file
 
 enum class quoting { tab_text, none };
@@ -68,6 +69,7 @@ class record_reader {
     const QString* text_ = nullptr;
     qsizetype text_pos_ = 0;
     textfile::line_reader* file_ = nullptr;
+    textfile::utf8_sniffer utf8_;
     quoting mode_;
     long lines_ = 0;  // physical lines read
     long record_line_ = 0;
