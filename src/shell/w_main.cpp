@@ -249,6 +249,13 @@ void w_main::connect_menu() {
     on("m_sel_on", [this] { wf_act_exp_clip_selected(true); });
     on("m_sel_off", [this] { wf_act_exp_clip_selected(false); });
     on("m_cur_col", [this] { wf_act_exp_clip_column(); });
+    on("m_csv_on_in", [this] { wf_act_imp_csv(true); });
+    on("m_csv_off_in", [this] { wf_act_imp_csv(false); });
+    on("m_txt_on_in", [this] { wf_act_imp_tabtext(true); });
+    on("m_txt_off_in", [this] { wf_act_imp_tabtext(false); });
+    on("m_cb_on_in", [this] { wf_act_imp_clip(QStringLiteral("head_on")); });
+    on("m_cb_off_in", [this] { wf_act_imp_clip(QStringLiteral("head_off")); });
+    on("m_cur_col_paste", [this] { wf_act_imp_clip_column(); });
     on("m_show_right", [this] { wf_tab_show(QStringLiteral("right")); });
     on("m_show_left", [this] { wf_tab_show(QStringLiteral("left")); });
     on("m_move_right", [this] { wf_tab_move(QStringLiteral("right")); });

@@ -133,6 +133,14 @@ class w_main : public QMainWindow, public worksheet_host {
     // Asks the search window to close: a running search only stops.
     void close_find_window();
 
+    // ---- import into the selected page's grid (w_main_import.cpp) ----
+    // p_head: the file's first line is a heading.
+    void wf_act_imp_csv(bool p_head);
+    void wf_act_imp_tabtext(bool p_head);
+    // p_mode: "head_on" or "head_off".
+    void wf_act_imp_clip(const QString& p_mode);
+    void wf_act_imp_clip_column();
+
     // The drag of a splitter bar: its timer moves the bar every 1/18 second.
     bool wf_drag_begin(QWidget* p_bar) override;
     void wf_drag_end() override;

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/grid/grid_description.h"
+#include "platform/grid/grid_import.h"
 #include "platform/grid/grid_storage.h"
 #include "platform/grid/grid_update.h"
 
@@ -116,6 +117,19 @@ class datawindow : public QWidget {
     int selected_length() const;  // 0 when nothing is selected
     // Validates and stores the edit text: 1 when stored (or nothing to store), -1 rejected.
     int accept_text();
+
+    // ---- import (datawindow_import.cpp) ----
+    // Appends the rows of tab-separated text after the others, reading from line `first_line`
+    // (from 1; 2 skips a heading line). The rows added, 0 when there were none, or a negative
+    // code of grid_import.h; a line that fails adds nothing at all and import_failure() names
+    // it. The new rows reach the database at the next update.
+    long import_string(const QString& text, long first_line = 1,
+                       grid_import::quoting mode = grid_import::quoting::tab_text);
+    // A .txt file in cp932 (-8 for another extension, -5 when it cannot be opened or read).
+    long import_file(const QString& path, long first_line = 1);
+    // The clipboard's text (0 when it holds none).
+    long import_clipboard(long first_line = 1);
+    const grid_import::failure& import_failure() const { return import_failure_; }
 
     // ---- attributes ----
     int column_width(int column) const;
@@ -228,6 +242,9 @@ class datawindow : public QWidget {
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
     void mouse_event(const QWidget* source, const QPoint& pos, int kind);  // 0 press,1 dbl,2 right
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
+    long import_records(grid_import::record_reader& reader, long first_line);
+    void append_imported(const std::vector<std::vector<QVariant>>& rows, std::size_t count);
+    void drop_rows_after(long last_kept);  // rows that were never shown or committed
 
     grid_description description_;
     grid_storage storage_;
@@ -244,6 +261,7 @@ class datawindow : public QWidget {
     bool syncing_current_ = false;     // moving the views' current cell ourselves, or rows
     bool has_pending_text_ = false;    // an edit text set while no editor was open
     QString pending_text_;
+    grid_import::failure import_failure_;  // of the last import
     long range_first_row_ = 0, range_last_row_ = 0;
     int range_first_column_ = 0, range_last_column_ = 0;
 
