@@ -43,7 +43,7 @@ QStringView characters_of(value_kind kind) {
         case value_kind::integer:
             return u"0123456789-+";
         case value_kind::real:
-            return u"0123456789-+.eEinfaINFA";
+            return u"0123456789-+.eEiInNfFtTyYaA";  // also "Infinity", "NaN" in either case
         case value_kind::decimal:
             return u"0123456789-+.eE";
         case value_kind::date:
@@ -165,7 +165,10 @@ data_search_result data_search::run(long from_row, int& within_row, const bool& 
         for (int position = std::max(1, within_row); position <= listed; ++position) {
             ++unchecked;
             const int column = columns_[position - 1];
-            if (can_match_[position - 1] && !storage_.is_null(row, column) &&
+            // A value kept as the database's own text ("NaN", "24:00:00") may hold any
+            // character, whatever its column's kind.
+            if (!storage_.is_null(row, column) &&
+                (can_match_[position - 1] || storage_.value(row, column).kept_as_text) &&
                 matcher_.matches(storage_.item_text(row, column))) {
                 return {data_search_result::hit, row, position};
             }

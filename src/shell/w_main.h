@@ -126,7 +126,7 @@ class w_main : public QMainWindow, public worksheet_host {
     // Null until the search window has been made.
     w_find* find_window() const;
     // The search starts afresh at the top and forgets its painted hit (a heading click).
-    void find_start_afresh();
+    void find_start_afresh() override;
     // The selected page was p_oldindex: a running search stops, and one that was on a grid
     // starts afresh.
     void find_page_left(int p_oldindex);
