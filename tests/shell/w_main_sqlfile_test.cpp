@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -379,4 +380,19 @@ TEST_F(sqlfile_test, ctrl_s_and_ctrl_l_save_and_load_from_the_editor) {
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_TRUE(dialogs.shown()[0].save);
     EXPECT_EQ(dialogs.shown()[1].title, "ファイル読込 \"keys.sql\"");
+}
+
+TEST_F(sqlfile_test, a_worksheet_of_ten_million_characters_saves_and_loads_whole) {
+    QString big;
+    const QString line = QStringLiteral("SELECT '社員' AS a, 12345 AS b FROM t -- ") +
+                         QString(60, QLatin1Char('x')) + QStringLiteral("\r\n");
+    while (big.size() < 10'000'000) {  // 20 MB in the editor, about 11 MB in cp932
+        big += line;
+    }
+    window->wf_get_tabpage(20)->uf_set_sql(big);
+    save_to(path("big.sql"));
+    EXPECT_GT(QFileInfo(path("big.sql")).size(), 10'000'000);
+    window->wf_get_tabpage(20)->uf_set_sql("changed");
+    load_from(path("big.sql"));
+    EXPECT_TRUE(window->wf_get_tabpage(20)->uf_get_sql() == big);
 }
