@@ -10,6 +10,7 @@
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "app/constants.h"
 #include "platform/ui/layout_units.h"
