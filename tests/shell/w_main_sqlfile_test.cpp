@@ -13,6 +13,7 @@
 #include "shell/m_menu.h"
 #include "shell/shell_fixture.h"
 #include "support/scripted_ui.h"
+#include "worksheet/run_fixture.h"
 #include "worksheet/u_tabpage.h"
 
 namespace {
@@ -312,27 +313,38 @@ TEST_F(sqlfile_test, characters_cp932_cannot_hold_and_header_lines_are_saved_onl
     EXPECT_EQ(window->iv_curfilename, "new.sql");
 }
 
-TEST_F(sqlfile_test, loading_during_a_retrieve_is_refused_and_cancelled_dialogs_do_nothing) {
+TEST_F(sqlfile_test, cancelled_dialogs_do_nothing) {
     dirty_pages();
     const std::vector<page_state> before = states(*window);
-    window->iv_is_in_retrieve = true;
-    {
-        test_support::scripted_boxes boxes({1});
-        window->wf_act_sql_fileload();  // no dialog is shown: an unscripted one fails the test
-        window->iv_is_in_retrieve = false;
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].title, "読込中");
-        EXPECT_EQ(boxes.shown()[0].text, "データベースから読込中です");
-    }
     test_support::scripted_file_dialogs dialogs({QString(), QString()});
     window->wf_act_sql_fileload();
     window->wf_act_sql_filesave();
     EXPECT_TRUE(states(*window) == before);
     EXPECT_EQ(window->iv_curfilename, "");
+    ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[0].title, "ファイル読込");
     EXPECT_FALSE(dialogs.shown()[0].save);
     EXPECT_EQ(dialogs.shown()[0].filter, filter);
     EXPECT_EQ(dialogs.shown()[0].default_suffix, "sql");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(run_test, loading_during_a_retrieve_is_refused_before_the_dialog) {
+    connect_as(kavot::dbms_other, test_support::make_pg_database());
+    window->wf_act_sql_exec("SELECT g, md5(g::text) FROM generate_series(1, 3000000) g");
+    ASSERT_TRUE(grid()->is_retrieving());
+    const QString sql = window->wf_get_tabpage(2)->uf_get_sql();
+    {
+        test_support::scripted_boxes boxes({1});
+        window->wf_act_sql_fileload();  // no dialog: an unscripted one fails the test
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, "読込中");
+        EXPECT_EQ(boxes.shown()[0].text, "データベースから読込中です");
+    }
+    EXPECT_EQ(window->wf_get_tabpage(2)->uf_get_sql(), sql);
+    EXPECT_EQ(grid()->column_count(), 2);  // the running grid was left alone
+    window->wf_act_sql_stop();
+    wait_for_retrieve();
 }
 
 TEST_F(sqlfile_test, a_worksheet_cancelling_a_retrieve_refuses_its_reset_but_gets_its_text) {
