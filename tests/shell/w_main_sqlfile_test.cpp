@@ -299,7 +299,7 @@ TEST_F(sqlfile_test, characters_cp932_cannot_hold_and_header_lines_are_saved_onl
         ASSERT_EQ(boxes.shown().size(), 3u);
         const ui::message_box_request& asked = boxes.shown()[0];
         EXPECT_EQ(asked.title, "ファイル保存");
-        EXPECT_TRUE(asked.text.contains("　タブ3: 🍣\r\n"));
+        EXPECT_TRUE(asked.text.contains("　タブ3: 🍣(U+1F363)\r\n"));
         EXPECT_TRUE(asked.text.contains("　タブ5: ### 1,1\r\n"));
         EXPECT_EQ(asked.icon, ui::icon::question);
         EXPECT_EQ(asked.buttons, ui::buttons::yes_no);
