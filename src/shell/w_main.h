@@ -159,8 +159,13 @@ class w_main : public QMainWindow, public worksheet_host {
 
     m_menu& menu() const { return *menu_; }
     w_connect* connect_window() const;
+
+    // ---- the keyword window (w_main_keyword.cpp) ----
     // The keyword window once it has been opened, else null.
     w_keyword* keyword_window() const;
+    // Inserts a chosen keyword at the caret of the selected page's editor, which takes the focus;
+    // the clipboard is left alone.
+    void insert_keyword(const QString& p_text);
 
     QTabWidget* tab_1 = nullptr;
     ini_settings iv_ini;
