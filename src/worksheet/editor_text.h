@@ -10,3 +10,6 @@ class QPlainTextEdit;
 QString editor_text(const QPlainTextEdit* p_edit);
 // Replaces the editor's text; CR LF (and a lone LF) break lines.
 void set_editor_text(QPlainTextEdit* p_edit, const QString& p_text);
+// At most p_max_length characters of the editor's first line, read without copying the rest of
+// the text (a script may be many megabytes).
+QString editor_first_line(const QPlainTextEdit* p_edit, int p_max_length);

@@ -2,17 +2,21 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include "app/constants.h"
 #include "app/settings.h"
@@ -20,7 +24,6 @@
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
-#include "text/string_functions.h"
 #include "worksheet/editor_text.h"
 #include "worksheet/worksheet_host.h"
 
@@ -345,9 +348,14 @@ void u_tabpage::uf_set_powertip_sql() {
     if (index < 0) {
         return;
     }
-    const QString text = uf_get_sql();
-    const long p = text.indexOf(QStringLiteral("\r\n")) + 1;
-    tab_control_->setTabToolTip(index, p > 0 ? f_string_mid(text, 1, p - 1) : text);
+    // Called on every change of the text: only the first line is read, and no more of it than
+    // a screen can show (no character is narrower than a pixel), so that typing in a script of
+    // many megabytes stays immediate.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int width = screen ? screen->availableGeometry().width() : 1920;
+    const QString line = editor_first_line(mle_sql, width + 1);
+    tab_control_->setTabToolTip(
+        index, QFontMetrics(QToolTip::font()).elidedText(line, Qt::ElideRight, width));
 }
 
 void u_tabpage::uf_set_tabbackcolor() {
