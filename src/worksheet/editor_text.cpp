@@ -1,9 +1,17 @@
 #include "worksheet/editor_text.h"
 
-#include <QPlainTextEdit>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+
+QMimeData* exact_text_edit::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    // The selection's raw text; its lines are separated by U+2029.
+    QString text = textCursor().selectedText();
+    data->setText(text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n")));
+    return data;
+}
 
 QString editor_text(const QPlainTextEdit* p_edit) {
     // The raw text keeps every character; lines are separated by U+2029 there.

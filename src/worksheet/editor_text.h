@@ -3,9 +3,18 @@
 // QPlainTextEdit::toPlainText is not exact: it turns a non-breaking space (U+00A0) into a space
 // and a line separator (U+2028) into a line break.
 
+#include <QPlainTextEdit>
 #include <QString>
 
-class QPlainTextEdit;
+// A plain-text editor whose copy and drag carry the selected characters exactly, lines ended by
+// CR LF (QPlainTextEdit's own copy converts them as toPlainText does).
+class exact_text_edit : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    QMimeData* createMimeDataFromSelection() const override;
+};
 
 QString editor_text(const QPlainTextEdit* p_edit);
 // Replaces the editor's text; CR LF (and a lone LF) break lines.

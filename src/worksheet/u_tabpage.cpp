@@ -115,7 +115,7 @@ QFont japanese_font(const QString& family, int points) {
 
 u_tabpage::u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* parent)
     : QWidget(parent), tab_control_(tab_control), host_(host) {
-    mle_sql = new QPlainTextEdit(this);
+    mle_sql = new exact_text_edit(this);
     mle_sql->setObjectName(QStringLiteral("mle_sql"));
     mle_sql->setLineWrapMode(QPlainTextEdit::NoWrap);
     mle_sql->setTabChangesFocus(false);  // Tab types a TAB and the focus stays
@@ -125,7 +125,7 @@ u_tabpage::u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* par
     mle_sql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mle_sql->installEventFilter(new line_break_keys(mle_sql));
 
-    mle_1 = new QPlainTextEdit(this);
+    mle_1 = new exact_text_edit(this);
     mle_1->setObjectName(QStringLiteral("mle_1"));
     mle_1->setFont(japanese_font(QStringLiteral("ＭＳ ゴシック"), 10));
     mle_1->setTabChangesFocus(true);  // only the SQL editor keeps Tab for itself
