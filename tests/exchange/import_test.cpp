@@ -276,7 +276,10 @@ TEST_P(import_test, f8_appends_the_clipboard_rows_and_writes_only_the_count) {
     ui::set_clipboard_text("ID\tNAME\r\n13\td");
     choose("m_cb_on_in");
     EXPECT_EQ(rows_of(grid()).last(), "13|d");
-    EXPECT_EQ(tail(), "2件 追加しました\r\n1件 追加しました\r\n");
+    ui::set_clipboard_text("14\te");
+    window->menu().toolbar_item("m_cb_off_in")->trigger();
+    EXPECT_EQ(rows_of(grid()).last(), "14|e");
+    EXPECT_EQ(tail(), "2件 追加しました\r\n1件 追加しました\r\n1件 追加しました\r\n");
 }
 
 TEST_P(import_test, clipboard_rows_that_cannot_be_pasted_leave_the_log_alone) {
@@ -353,7 +356,11 @@ TEST_P(import_test, the_clipboard_lines_overwrite_the_current_column_from_the_cu
         grid()->set_column(2);
         grid()->set_focus();
         ui::set_clipboard_text(c.clipboard);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        if (c.row == 1) {
+            window->menu().toolbar_item("m_cur_col_paste")->trigger();
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        }
         grid()->accept_text();
         EXPECT_EQ(names_of(grid()), c.names);
         EXPECT_EQ(grid()->row_count(), 10);
