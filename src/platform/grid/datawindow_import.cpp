@@ -1,8 +1,6 @@
 // The grid's import: rows of tab-separated text from a string, a file or the clipboard, added
 // after the others as new rows. All or nothing: rows are converted and appended in batches, and
 // a line that fails takes back the rows this call added, before anything is painted.
-#include <QFile>
-
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_view.h"
 #include "platform/textfile/textfile.h"

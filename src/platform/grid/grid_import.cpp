@@ -136,7 +136,7 @@ int record_reader::next(std::vector<QString>& fields) {
             pos = q + 1;
             break;
         }
-        fields.push_back(value);
+        fields.push_back(std::move(value));
         if (pos >= line_.size()) {
             return 1;
         }
