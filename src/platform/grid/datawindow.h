@@ -225,7 +225,7 @@ class datawindow : public QWidget {
     };
     long import_records(grid_import::record_reader& reader, long first_line);
     bool append_imported(const import_batch& batch);  // false when a field was refused
-    void drop_rows_after(long last_kept);              // rows that were never shown or committed
+    void drop_rows_after(long last_kept);             // rows that were never shown or committed
 
     grid_description description_;
     grid_storage storage_;
