@@ -207,8 +207,22 @@ std::optional<double> serial_datetime(QStringView text, bool& has_fraction) {
     if (text.size() < 19 || text[10] != u' ') {
         return std::nullopt;
     }
-    const QDate date = QDate::fromString(text.first(10).toString(), QStringLiteral("yyyy/MM/dd"));
-    const std::optional<double> day = serial_day(date);
+    int year = 0, month = 0, day_of_month = 0;
+    for (qsizetype i = 0; i < 10; ++i) {
+        const char16_t ch = text[i].unicode();
+        if (i == 4 || i == 7) {
+            if (ch != u'/') {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (ch < u'0' || ch > u'9') {
+            return std::nullopt;
+        }
+        int& part = i < 4 ? year : i < 7 ? month : day_of_month;
+        part = part * 10 + (ch - u'0');
+    }
+    const std::optional<double> day = serial_day(QDate(year, month, day_of_month));
     double part = 0;
     if (!day || !day_part(text.sliced(11), part, has_fraction)) {
         return std::nullopt;
@@ -258,6 +272,7 @@ class workbook_writer {
     lxw_format* number_format(int scale);
     lxw_format* new_format(const char* code);
     void note_lost(QChar ch, long row);
+    QString escaped_text(const QString& value, long row);
     // False (with the reason) once the library could not write its temporary file: it does not
     // say so itself, and would make a workbook with rows missing.
     bool temporary_written(lxw_worksheet* sheet);
@@ -353,29 +368,42 @@ void workbook_writer::note_lost(QChar ch, long row) {
     }
 }
 
-void workbook_writer::write_text(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
-                                 const QString& value, long row) {
+QString workbook_writer::escaped_text(const QString& value, long row) {
     QString text = value;
-    // What the file's XML cannot hold becomes U+FFFD; a text that looks like the file's own
-    // escape of a character ("_x0041_") gets its "_" escaped, so that it reads back as written.
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t ch = text[i].unicode();
-        if (ch == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_' &&
-            std::all_of(text.begin() + i + 2, text.begin() + i + 6,
+        const char16_t ch = text.at(i).unicode();
+        if (ch == u'_' && i + 6 < text.size() && text.at(i + 1) == u'x' && text.at(i + 6) == u'_' &&
+            std::all_of(text.cbegin() + i + 2, text.cbegin() + i + 6,
                         [](QChar h) { return isxdigit(h.unicode() < 128 ? h.unicode() : 0); })) {
             text.insert(i + 1, escaped_underscore.mid(1));
             i += escaped_underscore.size() - 1;
         } else if (QChar::isHighSurrogate(ch) && i + 1 < text.size() &&
-                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+                   QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             ++i;
         } else if (ch == 0 || ch == 0xFFFE || ch == 0xFFFF || QChar::isSurrogate(ch)) {
-            note_lost(text[i], row);
+            note_lost(text.at(i), row);
             text[i] = QChar::ReplacementCharacter;
         }
     }
+    return text;
+}
+
+void workbook_writer::write_text(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
+                                 const QString& value, long row) {
+    // What the file's XML cannot hold becomes U+FFFD; a text that looks like the file's own
+    // escape of a character ("_x0041_") gets its "_" escaped, so that it reads back as written.
+    // Most texts need neither: they are read, not copied.
+    auto needs_care = [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return u == u'_' || u == 0 || u >= 0xFFFE || QChar::isSurrogate(u);
+    };
+    QString text = value;
+    if (std::any_of(value.begin(), value.end(), needs_care)) {
+        text = escaped_text(value, row);
+    }
     if (text.size() > workbook_cell_chars) {
         qsizetype end = workbook_cell_chars;
-        if (text[end - 1].isHighSurrogate()) {
+        if (text.at(end - 1).isHighSurrogate()) {
             --end;  // a character is not split in two
         }
         // Nor an escape: its rest would read back as other characters.
@@ -574,8 +602,10 @@ bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_
     return false;
 }
 
-QString rows_text(const grid_storage& rows, const QStringList& headings, bool with_heading) {
+QString rows_text(const grid_storage& rows, const QStringList& headings, bool with_heading,
+                  const save_options& options) {
     QString text;
+    progress_clock progress(options);
     if (with_heading) {
         append_heading_line(text, headings, save_format::text);
         text += QStringLiteral("\r\n");
@@ -583,6 +613,7 @@ QString rows_text(const grid_storage& rows, const QStringList& headings, bool wi
     for (long r = 1; r <= rows.row_count(); ++r) {
         append_row(text, rows, r, save_format::text);
         text += QStringLiteral("\r\n");
+        progress.rows_written(r);
     }
     return text;
 }
