@@ -223,8 +223,6 @@ TEST_F(shell_test, editing_shortcuts_work_only_when_editing_is_allowed) {
         for (const auto& k : keys) {
             SCOPED_TRACE(std::string(k.item) + (editing ? " editing" : " read-only"));
             QSignalSpy spy(window->menu().item(k.item), &QAction::triggered);
-            // The imports tell that the page holds no result to import into.
-            test_support::scripted_boxes boxes({1});
             QTest::keyClick(window->wf_get_tabpage()->mle_sql, k.key, k.modifiers);
             EXPECT_EQ(spy.count(), editing ? 1 : 0);
         }

@@ -218,7 +218,7 @@ class datawindow : public QWidget {
     void key(int key, Qt::KeyboardModifiers modifiers);
     // Something dragged from another control was dropped on the grid (its object name).
     void drop(const QString& source);
-    // While save_as writes a file: the rows written so far.
+    // While save_as writes: the rows written so far, every so often.
     void save_progress(long rows);
 
   private:
