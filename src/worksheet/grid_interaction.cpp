@@ -164,8 +164,7 @@ void u_tabpage::uf_sql_filter(long p_row, int p_col) {
         // Oracle reads the text form with TO_DATE; the others get a literal they read.
         value = dbms == kavot::dbms_oracle
                     ? filter_date_text(dw_1->get_item(p_row, p_col).toDateTime())
-                    : sql_literal(session_product(sqlca()),
-                                  current_value(dw_1->storage(), p_row, p_col));
+                    : sql_literal(session_product(sqlca()), dw_1->storage().value(p_row, p_col));
     }
     uf_insert_sql_text(sql_filter_text(dw_1->heading_text(column), iv_is_column_order, type,
                                        is_null, value, dbms));

@@ -1,9 +1,7 @@
 #include "platform/grid/grid_literals.h"
 
-#include <QLocale>
 #include <cmath>
 
-#include "platform/grid/grid_storage.h"
 #include "platform/session/dbms_info.h"
 #include "platform/session/sqlca.h"
 
@@ -38,34 +36,31 @@ sql_product session_product(transaction& session) {
 
 namespace {
 
-// The storage's exact text in the neutral form: "yyyy/MM/dd" dates become ISO.
-literal_value neutral(value_kind kind, bool null, const QVariant& value, QString text) {
-    literal_value v;
-    v.kind = kind;
-    v.null = null;
-    if (null) {
-        return v;
+// The value in the neutral form the product functions build on: exact digits, ISO dates
+// "2024-01-31", date-times "2024-01-31 12:34:56[.ffffff]", times "12:34:56[.ffffff]". A real
+// gets the digits of the double even when it is a REAL: they read back to the same float as
+// well, and they stay equal to it where the database compares the column as a double.
+QString neutral_text(const grid_value& v) {
+    if (v.kept_as_text) {
+        return v.text.toString();
     }
-    switch (kind) {
-        case value_kind::real: {
-            const double d = value.toDouble();
-            v.text = std::isnan(d)   ? QStringLiteral("nan")
-                     : std::isinf(d) ? QString(d < 0 ? "-inf" : "inf")
-                                     : QString::number(d, 'g', QLocale::FloatingPointShortest);
-            break;
-        }
+    switch (v.kind) {
+        case value_kind::real:
+            return real_text(v.real, false);
         case value_kind::date:
         case value_kind::datetime:
-            v.text = text.replace(QLatin1Char('/'), QLatin1Char('-'));
-            break;
+            return exact_text(v).replace(QLatin1Char('/'), QLatin1Char('-'));
         default:
-            v.text = text;
-            break;
+            return exact_text(v);
     }
-    return v;
 }
 
-bool is_ascii(const QString& text) {
+// A text or a value the grid keeps as the database's text: the product's text literal.
+bool as_text(const grid_value& v) {
+    return v.kind == value_kind::text || v.kept_as_text;
+}
+
+bool is_ascii(QStringView text) {
     for (QChar ch : text) {
         if (ch.unicode() > 0x7f) {
             return false;
@@ -82,162 +77,146 @@ QString fraction_of(const QString& text) {
 
 }  // namespace
 
-literal_value current_value(const grid_storage& s, long row, int column) {
-    return neutral(s.kind(column), s.is_null(row, column), s.item(row, column),
-                   s.item_text(row, column));
+QString quoted_text(QStringView text) {
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += QLatin1Char('\'');
+    for (const QChar ch : text) {
+        quoted += ch;
+        if (ch == QLatin1Char('\'')) {
+            quoted += ch;
+        }
+    }
+    quoted += QLatin1Char('\'');
+    return quoted;
 }
 
-literal_value original_value(const grid_storage& s, long row, int column) {
-    const QVariant value = s.original_item(row, column);
-    return neutral(s.kind(column), !value.isValid(), value, s.original_item_text(row, column));
-}
-
-literal_value deleted_value(const grid_storage& s, long index, int column) {
-    const QVariant value = s.deleted_item(index, column);
-    return neutral(s.kind(column), !value.isValid(), value, s.deleted_item_text(index, column));
-}
-
-QString quoted_text(const QString& text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-QString postgresql_literal(const literal_value& v) {
+QString postgresql_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
     }
+    if (as_text(v)) {
+        // With standard_conforming_strings off a backslash would escape: E'' reads the same
+        // under either setting.
+        if (v.text.contains(QLatin1Char('\\'))) {
+            return QLatin1Char('E') +
+                   quoted_text(v.text.toString().replace(QLatin1Char('\\'), QLatin1String("\\\\")));
+        }
+        return quoted_text(v.text);
+    }
     switch (v.kind) {
-        case value_kind::text:
-            // With standard_conforming_strings off a backslash would escape: E'' reads the same
-            // under either setting.
-            if (v.text.contains(QLatin1Char('\\'))) {
-                return QLatin1Char('E') + quoted_text(QString(v.text).replace(
-                                              QLatin1Char('\\'), QLatin1String("\\\\")));
-            }
-            return quoted_text(v.text);
         case value_kind::real:
-            if (v.text == QLatin1String("inf")) {
-                return QStringLiteral("'Infinity'");
-            }
-            if (v.text == QLatin1String("-inf")) {
-                return QStringLiteral("'-Infinity'");
-            }
-            if (v.text == QLatin1String("nan")) {
-                return QStringLiteral("'NaN'");
-            }
-            return v.text;
+            // 'NaN', 'Infinity' and '-Infinity' are the texts PostgreSQL reads into a float.
+            return std::isfinite(v.real) ? neutral_text(v) : quoted_text(real_text(v.real, false));
         case value_kind::integer:
         case value_kind::decimal:
-            return v.text;
-        case value_kind::date:
-        case value_kind::datetime:
-        case value_kind::time:
-            return quoted_text(v.text);  // ISO forms read the same under every DateStyle
+            return neutral_text(v);
+        default:
+            return quoted_text(neutral_text(v));  // ISO forms read the same under every DateStyle
     }
-    return QStringLiteral("NULL");
 }
 
-QString sqlite_literal(const literal_value& v) {
+QString sqlite_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
     }
+    if (v.kept_as_text) {
+        // A decimal column of SQLite may hold a text that is no number: quoted, it stays one.
+        return quoted_text(v.text);
+    }
     switch (v.kind) {
         case value_kind::real:
-            if (v.text == QLatin1String("inf")) {
-                return QStringLiteral("9e999");
-            }
-            if (v.text == QLatin1String("-inf")) {
-                return QStringLiteral("-9e999");
-            }
-            if (v.text == QLatin1String("nan")) {
+            if (std::isnan(v.real)) {
                 return QStringLiteral("NULL");  // SQLite keeps no NaN: it stores NULL itself
             }
-            return v.text;
+            if (std::isinf(v.real)) {
+                return v.real < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
+            }
+            return neutral_text(v);
         case value_kind::integer:
         case value_kind::decimal:
-            return v.text;
+            return neutral_text(v);
         default:
-            return quoted_text(v.text);  // dates are ISO texts, as the driver reads them
+            return quoted_text(neutral_text(v));  // dates are ISO texts, as the driver reads them
     }
 }
 
-QString oracle_literal(const literal_value& v) {
+QString oracle_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
     }
+    if (as_text(v)) {
+        return quoted_text(v.text);
+    }
     switch (v.kind) {
         case value_kind::real:
-            if (v.text == QLatin1String("inf")) {
-                return QStringLiteral("BINARY_DOUBLE_INFINITY");
-            }
-            if (v.text == QLatin1String("-inf")) {
-                return QStringLiteral("-BINARY_DOUBLE_INFINITY");
-            }
-            if (v.text == QLatin1String("nan")) {
+            if (std::isnan(v.real)) {
                 return QStringLiteral("BINARY_DOUBLE_NAN");
             }
-            return v.text;
+            if (std::isinf(v.real)) {
+                return v.real < 0 ? QStringLiteral("-BINARY_DOUBLE_INFINITY")
+                                  : QStringLiteral("BINARY_DOUBLE_INFINITY");
+            }
+            return neutral_text(v);
         case value_kind::integer:
         case value_kind::decimal:
-            return v.text;
+            return neutral_text(v);
         case value_kind::date:
-            return "TO_DATE(" + quoted_text(v.text) + ", 'YYYY-MM-DD')";
+            return "TO_DATE(" + quoted_text(neutral_text(v)) + ", 'YYYY-MM-DD')";
         case value_kind::datetime: {
             // A DATE column holds whole seconds: TO_DATE keeps its comparisons between DATEs.
-            const QString fraction = fraction_of(v.text);
+            const QString text = neutral_text(v);
+            const QString fraction = fraction_of(text);
             if (fraction.isEmpty()) {
-                return "TO_DATE(" + quoted_text(v.text) + ", 'YYYY-MM-DD HH24:MI:SS')";
+                return "TO_DATE(" + quoted_text(text) + ", 'YYYY-MM-DD HH24:MI:SS')";
             }
-            const QString whole = v.text.left(v.text.size() - fraction.size() - 1);
+            const QString whole = text.left(text.size() - fraction.size() - 1);
             return "TO_TIMESTAMP(" + quoted_text(whole + "." + fraction.leftJustified(6, '0')) +
                    ", 'YYYY-MM-DD HH24:MI:SS.FF6')";
         }
-        case value_kind::text:
-        case value_kind::time:  // no time type: the text as it shows
-            return quoted_text(v.text);
+        default:  // no time type: the text as it shows
+            return quoted_text(neutral_text(v));
     }
-    return QStringLiteral("NULL");
 }
 
-QString sqlserver_literal(const literal_value& v) {
+QString sqlserver_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
     }
+    if (as_text(v)) {
+        // Characters beyond ASCII would pass through the server's code page without N.
+        return is_ascii(v.text) ? quoted_text(v.text) : QLatin1Char('N') + quoted_text(v.text);
+    }
+    const QString text = neutral_text(v);
     switch (v.kind) {
-        case value_kind::text:
-            // Characters beyond ASCII would pass through the server's code page without N.
-            return is_ascii(v.text) ? quoted_text(v.text) : QLatin1Char('N') + quoted_text(v.text);
+        case value_kind::real:
+            // A non-finite value has no literal: as a quoted text the server refuses it, where a
+            // bare word would name a column.
+            return std::isfinite(v.real) ? text : quoted_text(text);
         case value_kind::integer:
         case value_kind::decimal:
-        case value_kind::real:  // a non-finite value has no literal: the server refuses the text
-            return v.text;
+            return text;
         case value_kind::date:
             // yyyymmdd is the one date form no SET DATEFORMAT or SET LANGUAGE reorders.
-            return quoted_text(QString(v.text).remove(QLatin1Char('-')));
+            return quoted_text(QString(text).remove(QLatin1Char('-')));
         case value_kind::datetime:
-            return quoted_text(QString(v.text).replace(QLatin1Char(' '), QLatin1Char('T')));
-        case value_kind::time:
-            return quoted_text(v.text);
+            return quoted_text(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')));
+        default:
+            return quoted_text(text);
     }
-    return QStringLiteral("NULL");
 }
 
-QString other_literal(const literal_value& v) {
+QString other_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
     }
-    switch (v.kind) {
-        case value_kind::integer:
-        case value_kind::decimal:
-        case value_kind::real:
-            return v.text;
-        default:
-            return quoted_text(v.text);
-    }
+    const bool number =
+        !v.kept_as_text && (v.kind == value_kind::integer || v.kind == value_kind::decimal ||
+                            (v.kind == value_kind::real && std::isfinite(v.real)));
+    return number ? neutral_text(v) : quoted_text(as_text(v) ? v.text.toString() : neutral_text(v));
 }
 
-QString sql_literal(sql_product product, const literal_value& value) {
+QString sql_literal(sql_product product, const grid_value& value) {
     switch (product) {
         case sql_product::postgresql:
             return postgresql_literal(value);

@@ -18,10 +18,6 @@ QString quoted_part(const QString& part) {
            QLatin1Char('"');
 }
 
-bool same(const literal_value& a, const literal_value& b) {
-    return a.null == b.null && (a.null || a.text == b.text);
-}
-
 }  // namespace
 
 QString quoted_identifier(const QString& name) {
@@ -55,9 +51,8 @@ QString affected_rows_error(long rows) {
     return QStringLiteral("%1 行が更新の対象になりました。キーで 1 行に特定できません。").arg(rows);
 }
 
-grid_update_writer::grid_update_writer(const grid_description& description,
-                                       const grid_storage& storage, sql_product product)
-    : description_(description), storage_(storage), product_(product) {
+grid_update_writer::grid_update_writer(const grid_description& description, sql_product product)
+    : description_(description), product_(product) {
     table_ = quoted_identifier(description_.update_table);
 }
 
@@ -91,38 +86,33 @@ QString grid_update_writer::column_name(int column) const {
     return quoted_part(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
 }
 
-bool grid_update_writer::changed(long row, int column) const {
-    return !same(current_value(storage_, row, column), original_value(storage_, row, column));
-}
-
-QString grid_update_writer::where_clause(long row, bool deleted) const {
+QString grid_update_writer::where_clause(const row_cursor& row, bool deleted) const {
     QStringList terms;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_column& c = description_.columns[column - 1];
         const bool wanted =
             c.key || (description_.update_where == 1 && c.update) ||
-            (description_.update_where == 2 && c.update && !deleted && changed(row, column));
+            (description_.update_where == 2 && c.update && !deleted && row.modified(column));
         if (!wanted) {
             continue;
         }
-        const literal_value v =
-            deleted ? deleted_value(storage_, row, column) : original_value(storage_, row, column);
+        const grid_value v = row.original(column);
         terms << column_name(column) +
                      (v.null ? QStringLiteral(" IS NULL") : " = " + sql_literal(product_, v));
     }
     return " WHERE " + terms.join(QLatin1String(" AND "));
 }
 
-grid_statement grid_update_writer::for_deleted(long index) const {
-    return {grid_statement_kind::delete_row, index,
-            "DELETE FROM " + table_ + where_clause(index, true)};
+grid_statement grid_update_writer::for_deleted(const row_cursor& deleted) const {
+    return {grid_statement_kind::delete_row, deleted.position(),
+            "DELETE FROM " + table_ + where_clause(deleted, true)};
 }
 
-grid_statement grid_update_writer::insert_for(long row) const {
+grid_statement grid_update_writer::insert_for(const row_cursor& row) const {
     QStringList names;
     QStringList values;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
-        const literal_value v = current_value(storage_, row, column);
+        const grid_value v = row.value(column);
         // Columns left empty are left out, so that the table's defaults apply.
         if (description_.columns[column - 1].update && !v.null) {
             names << column_name(column);
@@ -137,13 +127,13 @@ grid_statement grid_update_writer::insert_for(long row) const {
             }
         }
     }
-    return {grid_statement_kind::insert_row, row,
+    return {grid_statement_kind::insert_row, row.position(),
             "INSERT INTO " + table_ + " (" + names.join(QLatin1String(", ")) + ") VALUES (" +
                 values.join(QLatin1String(", ")) + ")"};
 }
 
-QVector<grid_statement> grid_update_writer::for_row(long row) const {
-    switch (storage_.state(row)) {
+QVector<grid_statement> grid_update_writer::for_row(const row_cursor& row) const {
+    switch (row.state()) {
         case row_state::not_modified:
         case row_state::new_row:  // inserted and never given a value: nothing to write
             return {};
@@ -156,23 +146,22 @@ QVector<grid_statement> grid_update_writer::for_row(long row) const {
     bool key_changed = false;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_column& c = description_.columns[column - 1];
-        if (!c.update || !changed(row, column)) {
+        if (!c.update || !row.modified(column)) {
             continue;
         }
         key_changed = key_changed || c.key;
-        sets << column_name(column) + " = " +
-                    sql_literal(product_, current_value(storage_, row, column));
+        sets << column_name(column) + " = " + sql_literal(product_, row.value(column));
     }
     if (sets.isEmpty()) {
         return {};  // changed only in columns that are not written, or back to the original
     }
     if (key_changed && !description_.update_key_in_place) {
-        return {{grid_statement_kind::delete_row, row,
+        return {{grid_statement_kind::delete_row, row.position(),
                  "DELETE FROM " + table_ + where_clause(row, false)},
                 insert_for(row)};
     }
     return {
-        {grid_statement_kind::update_row, row,
+        {grid_statement_kind::update_row, row.position(),
          "UPDATE " + table_ + " SET " + sets.join(QLatin1String(", ")) + where_clause(row, false)}};
 }
 
@@ -185,7 +174,7 @@ int datawindow::update_rows(bool accept, bool reset_flags) {
     if (accept && accept_text() != 1) {
         return -1;
     }
-    const grid_update_writer writer(description_, storage_, session_product(*session_));
+    const grid_update_writer writer(description_, session_product(*session_));
     const bool has_changes = storage_.deleted_count() > 0 || storage_.modified_count() > 0;
     if (has_changes) {
         if (const QString problem = writer.problem(); !problem.isEmpty()) {
@@ -220,10 +209,10 @@ int datawindow::update_rows(bool accept, bool reset_flags) {
         return true;
     };
     bool ok = true;
-    for (long index = 1; ok && index <= storage_.deleted_count(); ++index) {
-        ok = send(writer.for_deleted(index));
+    for (row_cursor deleted(storage_, row_cursor::which::deleted_rows); ok && deleted.next();) {
+        ok = send(writer.for_deleted(deleted));
     }
-    for (long row = 1; ok && row <= storage_.row_count(); ++row) {
+    for (row_cursor row(storage_); ok && row.next();) {
         for (const grid_statement& statement : writer.for_row(row)) {
             if (ok) {
                 ok = send(statement);

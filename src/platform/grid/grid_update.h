@@ -18,7 +18,6 @@
 
 #include "platform/grid/grid_literals.h"
 
-class grid_storage;
 struct grid_description;
 
 enum class grid_statement_kind { insert_row, update_row, delete_row };
@@ -35,25 +34,22 @@ QString quoted_identifier(const QString& name);
 
 class grid_update_writer {
   public:
-    grid_update_writer(const grid_description& description, const grid_storage& storage,
-                       sql_product product);
+    grid_update_writer(const grid_description& description, sql_product product);
 
     // Why the grid cannot update (no table, no key column); empty when it can.
     QString problem() const;
-    // The statement of the row of the delete buffer at `index` (from 1).
-    grid_statement for_deleted(long index) const;
-    // The statements of a grid row: none when it is unchanged or new without values, two (DELETE
-    // and INSERT) when its key changed with update key in place off.
-    QVector<grid_statement> for_row(long row) const;
+    // The statement of the row a cursor over the delete buffer is on.
+    grid_statement for_deleted(const row_cursor& deleted) const;
+    // The statements of the grid row a cursor is on: none when it is unchanged or new without
+    // values, two (DELETE and INSERT) when its key changed with update key in place off.
+    QVector<grid_statement> for_row(const row_cursor& row) const;
 
   private:
     QString column_name(int column) const;  // quoted
-    QString where_clause(long row, bool deleted) const;
-    grid_statement insert_for(long row) const;
-    bool changed(long row, int column) const;
+    QString where_clause(const row_cursor& row, bool deleted) const;
+    grid_statement insert_for(const row_cursor& row) const;
 
     const grid_description& description_;
-    const grid_storage& storage_;
     sql_product product_;
     QString table_;  // quoted
 };

@@ -189,25 +189,6 @@ bool parse_time_of(const Char* text, std::size_t length, std::int64_t& micros) {
     return in.done();
 }
 
-// The date-time parts of a value for a literal: "2024-01-02", "03:04:05.5".
-QString iso_date(std::int64_t julian_day) {
-    return date_text(julian_day).replace('/', '-');
-}
-
-QString quoted(QStringView text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += '\'';
-    for (const QChar ch : text) {
-        out += ch;
-        if (ch == '\'') {
-            out += '\'';
-        }
-    }
-    out += '\'';
-    return out;
-}
-
 }  // namespace
 
 // ---- texts --------------------------------------------------------------------------------
@@ -317,47 +298,6 @@ QVariant grid_value::variant() const {
             return QTime::fromMSecsSinceStartOfDay(int(number / 1000));
     }
     return {};
-}
-
-QString sql_literal(const grid_value& v, const QString& dbms) {
-    if (v.null) {
-        return QStringLiteral("NULL");
-    }
-    if (v.kept_as_text) {
-        return quoted(v.text);
-    }
-    const bool oracle = dbms.compare(QLatin1String("O84"), Qt::CaseInsensitive) == 0;
-    const bool sqlserver = dbms.compare(QLatin1String("MSS"), Qt::CaseInsensitive) == 0;
-    switch (v.kind) {
-        case value_kind::text:
-            return quoted(v.text);
-        case value_kind::integer:
-        case value_kind::decimal:
-            return exact_text(v);
-        case value_kind::real:
-            // A NaN or an infinity is no number token: the database reads it from its text.
-            return std::isfinite(v.real) ? real_text(v.real, v.single) : quoted(exact_text(v));
-        case value_kind::date: {
-            const QString day = iso_date(v.number);
-            return oracle ? "TO_DATE('" + day + "','YYYY-MM-DD')" : "'" + day + "'";
-        }
-        case value_kind::datetime: {
-            std::int64_t days = 0, rest = 0;
-            split_micros(v.number, days, rest);
-            const QString day = iso_date(days + unix_epoch_julian_day);
-            const QString time = time_text(rest);
-            if (oracle) {
-                return time.contains('.')
-                           ? "TO_TIMESTAMP('" + day + " " + time + "','YYYY-MM-DD HH24:MI:SS.FF')"
-                           : "TO_DATE('" + day + " " + time + "','YYYY-MM-DD HH24:MI:SS')";
-            }
-            // SQL Server reads the ISO form with 'T' whatever its date format setting says.
-            return "'" + day + (sqlserver ? "T" : " ") + time + "'";
-        }
-        case value_kind::time:
-            return "'" + time_text(v.number) + "'";
-    }
-    return QStringLiteral("NULL");
 }
 
 QString delimited_field(const grid_value& v, QChar separator) {

@@ -5,7 +5,7 @@
 //    its digits, the shortest text that reads back to the same double (or float for a REAL),
 //    a date-time with its microseconds, a time with its fraction, a value the grid could not
 //    keep in its typed form exactly as the database wrote it ("NaN", "24:00:00", "infinity");
-//  - sql_literal: the value as a literal of a product's SQL, for the statements the grid makes;
+//  - (the value as a literal of a product's SQL: grid_literals.h, one function per product);
 //  - delimited_field: the value as one field of a CSV or tab-separated line.
 // And the row cursor, which walks the rows of a storage with their states, their current and
 // original values and the delete buffer, for the update, export, import and search.
@@ -58,12 +58,6 @@ QString exact_text(const grid_value& value);
 // "0.30000000000000004", "-1.5e+10" style exponents only outside 1e-7 .. 1e21, "-0", and
 // "NaN", "Infinity", "-Infinity".
 QString real_text(double value, bool single);
-
-// The value as an SQL literal of the product (DBMS code "O84", "MSS" or "ODBC"): NULL, numbers
-// as their exact digits, texts in single quotes with every ' doubled, dates and times in the
-// product's literal form. A value kept as text is quoted like a text. Never changes what a
-// statement does, whatever the value holds.
-QString sql_literal(const grid_value& value, const QString& dbms);
 
 // The value as one field of a line with this separator (',' for CSV, '\t' for tab-separated
 // text): the exact text; for CSV a field holding the separator, a double quote, CR or LF is put

@@ -1,10 +1,11 @@
 // The literal of every kind of stored value on each product, checked as text (no Oracle or SQL
-// Server server runs here; PostgreSQL and SQLite read them back in the update tests), and the
-// neutral form read from the storage.
+// Server server runs here; PostgreSQL and SQLite read them back in the update tests), built from
+// values stored the way the fetch stores them.
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QDateTime>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/grid/grid_literals.h"
@@ -25,14 +26,57 @@ void PrintTo(const literal_case& c, std::ostream* os) {
     *os << int(c.kind) << " " << (c.text ? c.text : "NULL");
 }
 
+// Stores the text in a one-row storage as the fetch does: in the typed slot when it parses,
+// else as the database's own text.
+void store(grid_storage& s, const char* text) {
+    const std::uint32_t at = s.add_rows(1);
+    if (text == nullptr) {
+        s.put_null(0, at);
+        return;
+    }
+    const QString value = QString::fromUtf8(text);
+    const auto units = reinterpret_cast<const char16_t*>(value.utf16());
+    const std::size_t length = std::size_t(value.size());
+    std::int64_t n = 0;
+    bool typed = true;
+    switch (s.kind(1)) {
+        case value_kind::text:
+            s.put_text(0, at, units, length);
+            break;
+        case value_kind::integer:
+            s.put_integer(0, at, std::strtoll(text, nullptr, 10));
+            break;
+        case value_kind::real:
+            s.put_real(0, at, std::strtod(text, nullptr));
+            break;
+        case value_kind::decimal:
+            typed = s.put_decimal(0, at, text, std::strlen(text));
+            break;
+        case value_kind::date:
+            typed = parse_date_text(text, std::strlen(text), n);
+            s.put_days(0, at, n);
+            break;
+        case value_kind::datetime:
+            typed = parse_datetime_text(text, std::strlen(text), n);
+            s.put_micros(0, at, n);
+            break;
+        case value_kind::time:
+            typed = parse_time_text(text, std::strlen(text), n);
+            s.put_micros(0, at, n);
+            break;
+    }
+    if (!typed) {
+        s.put_kept_text(0, at, units, length);
+    }
+}
+
 class literals : public ::testing::TestWithParam<literal_case> {};
 
 TEST_P(literals, per_product) {
     const literal_case& c = GetParam();
-    literal_value v;
-    v.kind = c.kind;
-    v.null = c.text == nullptr;
-    v.text = c.text ? QString::fromUtf8(c.text) : QString();
+    grid_storage s({c.kind});
+    store(s, c.text);
+    const grid_value v = s.value(1, 1);
     EXPECT_EQ(sql_literal(sql_product::postgresql, v), QString::fromUtf8(c.postgresql));
     EXPECT_EQ(sql_literal(sql_product::sqlite, v), QString::fromUtf8(c.sqlite));
     EXPECT_EQ(sql_literal(sql_product::oracle, v), QString::fromUtf8(c.oracle));
@@ -67,8 +111,24 @@ INSTANTIATE_TEST_SUITE_P(
         literal_case{k::decimal, "-0.50", "-0.50", "-0.50", "-0.50", "-0.50"},
         literal_case{k::real, "0.1", "0.1", "0.1", "0.1", "0.1"},
         literal_case{k::real, "1e+300", "1e+300", "1e+300", "1e+300", "1e+300"},
-        literal_case{k::real, "inf", "'Infinity'", "9e999", "BINARY_DOUBLE_INFINITY", "inf"},
-        literal_case{k::real, "-inf", "'-Infinity'", "-9e999", "-BINARY_DOUBLE_INFINITY", "-inf"},
+        literal_case{k::text, "O'Neil, \"Bob\"\r\n", "'O''Neil, \"Bob\"\r\n'",
+                     "'O''Neil, \"Bob\"\r\n'", "'O''Neil, \"Bob\"\r\n'", "'O''Neil, \"Bob\"\r\n'"},
+        literal_case{k::integer, "-5", "-5", "-5", "-5", "-5"},
+        literal_case{k::real, "0.30000000000000004", "0.30000000000000004", "0.30000000000000004",
+                     "0.30000000000000004", "0.30000000000000004"},
+        literal_case{k::real, "-0", "-0", "-0", "-0", "-0"},
+        // A non-finite real on SQL Server has no literal: a quoted text the server refuses,
+        // never a bare word that would name a column.
+        literal_case{k::real, "inf", "'Infinity'", "9e999", "BINARY_DOUBLE_INFINITY", "'Infinity'"},
+        literal_case{k::real, "-inf", "'-Infinity'", "-9e999", "-BINARY_DOUBLE_INFINITY",
+                     "'-Infinity'"},
+        literal_case{k::real, "nan", "'NaN'", "NULL", "BINARY_DOUBLE_NAN", "'NaN'"},
+        // Values kept as the database's text go back as text literals the database reads.
+        literal_case{k::decimal, "NaN", "'NaN'", "'NaN'", "'NaN'", "'NaN'"},
+        literal_case{k::decimal, "abc's", "'abc''s'", "'abc''s'", "'abc''s'", "'abc''s'"},
+        literal_case{k::time, "24:00:00", "'24:00:00'", "'24:00:00'", "'24:00:00'", "'24:00:00'"},
+        literal_case{k::datetime, "infinity", "'infinity'", "'infinity'", "'infinity'",
+                     "'infinity'"},
         literal_case{k::date, "1981-11-17", "'1981-11-17'", "'1981-11-17'",
                      "TO_DATE('1981-11-17', 'YYYY-MM-DD')", "'19811117'"},
         literal_case{
@@ -96,8 +156,20 @@ TEST(literals, product_from_the_session_code_and_the_driver_name) {
     EXPECT_EQ(product_of("ODBC", ""), sql_product::other);
 }
 
-// The neutral form comes from the stored value itself: exact decimals, microseconds, and reals
-// with the digits that read back to the same double.
+// A REAL goes out with the digits of the double it widens to: they read back to the same
+// float, and stay equal to the column where the database compares it as a double.
+TEST(literals, a_real_of_single_precision_keeps_the_digits_of_its_double) {
+    grid_value v;
+    v.kind = value_kind::real;
+    v.null = false;
+    v.single = true;
+    v.real = double(0.1f);
+    EXPECT_EQ(sql_literal(sql_product::postgresql, v), "0.10000000149011612");
+    EXPECT_EQ(float(sql_literal(sql_product::postgresql, v).toDouble()), 0.1f);
+}
+
+// Literals come from the stored value itself: exact decimals, microseconds, and the values a
+// changed or deleted row was retrieved with.
 TEST(literals, values_read_from_the_storage_keep_every_digit) {
     grid_storage s({value_kind::decimal, value_kind::datetime, value_kind::real, value_kind::date,
                     value_kind::time, value_kind::text});
@@ -115,22 +187,27 @@ TEST(literals, values_read_from_the_storage_keep_every_digit) {
     for (int c = 0; c < 6; ++c) {
         s.put_null(c, i + 1);
     }
-    const char* expected[] = {
-        big,   "2024-02-29 23:59:59.000123", "0.30000000000000004", "1981-11-17", "10:00:00.25",
-        "山田"};
+    const char* expected[] = {big,
+                              "'2024-02-29 23:59:59.000123'",
+                              "0.30000000000000004",
+                              "'1981-11-17'",
+                              "'10:00:00.25'",
+                              "'山田'"};
     for (int c = 1; c <= 6; ++c) {
-        const literal_value v = current_value(s, 1, c);
-        EXPECT_FALSE(v.null) << c;
-        EXPECT_EQ(v.text, QString::fromUtf8(expected[c - 1])) << c;
-        EXPECT_TRUE(current_value(s, 2, c).null) << c;
+        EXPECT_EQ(postgresql_literal(s.value(1, c)), QString::fromUtf8(expected[c - 1])) << c;
+        EXPECT_EQ(postgresql_literal(s.value(2, c)), "NULL") << c;
     }
     // Changed and deleted rows keep their originals.
     ASSERT_TRUE(s.set_item(1, 1, QString("1.5")));
-    EXPECT_EQ(original_value(s, 1, 1).text, QString::fromUtf8(big));
-    EXPECT_EQ(current_value(s, 1, 1).text, "1.5");
+    row_cursor rows(s);
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(postgresql_literal(rows.original(1)), QString::fromUtf8(big));
+    EXPECT_EQ(postgresql_literal(rows.value(1)), "1.5");
     ASSERT_TRUE(s.delete_row(1));
-    EXPECT_EQ(deleted_value(s, 1, 1).text, QString::fromUtf8(big));
-    EXPECT_EQ(deleted_value(s, 1, 2).text, "2024-02-29 23:59:59.000123");
+    row_cursor deleted(s, row_cursor::which::deleted_rows);
+    ASSERT_TRUE(deleted.next());
+    EXPECT_EQ(postgresql_literal(deleted.original(1)), QString::fromUtf8(big));
+    EXPECT_EQ(postgresql_literal(deleted.original(2)), "'2024-02-29 23:59:59.000123'");
 }
 
 }  // namespace

@@ -75,7 +75,6 @@ TEST(grid_values, exact_text_keeps_microseconds_and_kept_texts) {
     EXPECT_EQ(s.item_text(2, 2), "24:00:00");
     EXPECT_EQ(s.item_text(2, 3), "NaN");
     EXPECT_EQ(s.item_text(2, 4), "10000-01-01");
-    EXPECT_EQ(sql_literal(s.value(2, 3), "ODBC"), "'NaN'");
 }
 
 TEST(grid_values, literals_and_fields_cannot_change_what_they_hold) {
@@ -86,13 +85,6 @@ TEST(grid_values, literals_and_fields_cannot_change_what_they_hold) {
     std::int64_t micros = 0;
     parse_datetime_text(QStringView(u"2024/01/02 03:04:05.25"), micros);
     s.put_micros(2, at, micros);
-    EXPECT_EQ(sql_literal(s.value(1, 1), "ODBC"), "'O''Neil, \"Bob\"\r\n'");
-    EXPECT_EQ(sql_literal(s.value(1, 2), "MSS"), "-5");
-    EXPECT_EQ(sql_literal(s.value(1, 3), "ODBC"), "'2024-01-02 03:04:05.25'");
-    EXPECT_EQ(sql_literal(s.value(1, 3), "MSS"), "'2024-01-02T03:04:05.25'");
-    EXPECT_EQ(sql_literal(s.value(1, 3), "O84"),
-              "TO_TIMESTAMP('2024-01-02 03:04:05.25','YYYY-MM-DD HH24:MI:SS.FF')");
-    EXPECT_EQ(sql_literal(grid_value(), "ODBC"), "NULL");
     EXPECT_EQ(delimited_field(s.value(1, 1), ','), "\"O'Neil, \"\"Bob\"\"\r\n\"");
     EXPECT_EQ(delimited_field(s.value(1, 2), ','), "-5");
     EXPECT_EQ(delimited_field(s.value(1, 1), '\t'), "O'Neil, \"Bob\"\r\n");
