@@ -16,6 +16,7 @@
 
 #include "platform/grid/cell_value.h"
 #include "platform/grid/grid_fetch.h"
+#include "platform/grid/grid_save.h"
 #include "platform/grid/grid_view.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
@@ -942,11 +943,13 @@ void datawindow::clear_selected_range() {
 QString datawindow::selected_range_text() const {
     QString out;
     for (long r = range_first_row_; r >= 1 && r <= range_last_row_; ++r) {
-        QStringList values;
         for (int c = range_first_column_; c <= range_last_column_; ++c) {
-            values << storage_.item_text(r, c);
+            if (c > range_first_column_) {
+                out += u'\t';
+            }
+            append_text_field(out, storage_.value(r, c), save_format::clipboard);
         }
-        out += values.join('\t') + "\r\n";
+        out += QStringLiteral("\r\n");
     }
     return out;
 }

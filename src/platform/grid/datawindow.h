@@ -177,7 +177,8 @@ class datawindow : public QWidget {
     void set_selected_range(long first_row, long last_row, int first_column, int last_column);
     void clear_selected_range();
     bool has_selected_range() const { return range_first_row_ > 0; }
-    // The values of the range: a line per row, the columns separated by TAB.
+    // The values of the range: a line per row, the columns separated by TAB, each value a
+    // tab-text field (a TAB or line break in it stays inside its field).
     QString selected_range_text() const;
 
     // ---- save as (datawindow_save.cpp) ----

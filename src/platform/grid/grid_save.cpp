@@ -30,12 +30,27 @@ bool needs_quotes(QStringView text, save_format format) {
     return false;
 }
 
+void append_quoted(QString& line, QStringView text, save_format format) {
+    if (!needs_quotes(text, format)) {
+        line += text;
+        return;
+    }
+    line += u'"';
+    for (const QChar ch : text) {
+        if (ch == u'"') {
+            line += u'"';
+        }
+        line += ch;
+    }
+    line += u'"';
+}
+
 void append_heading_line(QString& line, const QStringList& headings, save_format format) {
     for (qsizetype i = 0; i < headings.size(); ++i) {
         if (i > 0) {
             line += separator_of(format);
         }
-        line += quote_field(headings[i], format);
+        append_quoted(line, headings[i], format);
     }
 }
 
@@ -45,7 +60,7 @@ void append_row(QString& line, const grid_storage& rows, long row, save_format f
         if (c > 1) {
             line += separator;
         }
-        line += text_field(rows, row, c, format);
+        append_text_field(line, rows.value(row, c), format);
     }
 }
 
@@ -89,25 +104,28 @@ bool write_delimited(const grid_storage& rows, const QStringList& headings, bool
 
 }  // namespace
 
-QString quote_field(const QString& text, save_format format) {
-    if (!needs_quotes(text, format)) {
-        return text;
-    }
+QString quote_field(QStringView text, save_format format) {
     QString quoted;
-    quoted.reserve(text.size() + 8);
-    quoted += u'"';
-    for (const QChar ch : text) {
-        if (ch == u'"') {
-            quoted += u'"';
-        }
-        quoted += ch;
-    }
-    quoted += u'"';
+    append_quoted(quoted, text, format);
     return quoted;
 }
 
-QString text_field(const grid_storage& rows, long row, int column, save_format format) {
-    return quote_field(rows.item_text(row, column), format);
+void append_text_field(QString& line, const grid_value& value, save_format format) {
+    if (value.null) {
+        return;
+    }
+    // A text is read where it is kept; only the typed forms need a text made.
+    if (value.kind == value_kind::text || value.kept_as_text) {
+        append_quoted(line, value.text, format);
+    } else {
+        append_quoted(line, exact_text(value), format);
+    }
+}
+
+QString text_field(const grid_value& value, save_format format) {
+    QString field;
+    append_text_field(field, value, format);
+    return field;
 }
 
 bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_heading,

@@ -46,11 +46,14 @@ struct save_options {
 // The most characters a workbook cell holds.
 constexpr qsizetype workbook_cell_chars = 32767;
 
-// The one place a cell's value becomes a CSV or tab-text field (the clipboard's layout is tab
-// text): its display text, quoted as the format needs.
-QString text_field(const grid_storage& rows, long row, int column, save_format format);
+// The one place a stored value becomes a CSV or tab-text field (the clipboard's layout is tab
+// text, the grid's copy of a range too): its text as the grid shows it but whole (exact_text:
+// every digit, and a text longer than a cell paints kept to its end), quoted as the format
+// needs.
+QString text_field(const grid_value& value, save_format format);
+void append_text_field(QString& line, const grid_value& value, save_format format);
 // `text` enclosed in double quotes (inner ones doubled) when the format needs it, else as is.
-QString quote_field(const QString& text, save_format format);
+QString quote_field(QStringView text, save_format format);
 
 // Writes the rows to `path` as Excel, CSV or tab text. The rows go to a temporary file beside
 // it that takes the file's place only when complete, so a failure leaves the old file as it was.

@@ -300,20 +300,6 @@ QVariant grid_value::variant() const {
     return {};
 }
 
-QString delimited_field(const grid_value& v, QChar separator) {
-    QString text = exact_text(v);
-    if (separator == '\t') {
-        return text;
-    }
-    const bool quote = text.contains(separator) || text.contains('"') || text.contains('\r') ||
-                       text.contains('\n');
-    if (!quote) {
-        return text;
-    }
-    text.replace('"', QLatin1String("\"\""));
-    return '"' + text + '"';
-}
-
 // ---- reading texts back -------------------------------------------------------------------
 
 bool parse_date_text(QStringView text, std::int64_t& julian_day) {

@@ -6,7 +6,7 @@
 //    a date-time with its microseconds, a time with its fraction, a value the grid could not
 //    keep in its typed form exactly as the database wrote it ("NaN", "24:00:00", "infinity");
 //  - (the value as a literal of a product's SQL: grid_literals.h, one function per product);
-//  - delimited_field: the value as one field of a CSV or tab-separated line.
+//  - (the value as one field of a CSV or tab-text line: grid_save.h, text_field).
 // And the row cursor, which walks the rows of a storage with their states, their current and
 // original values and the delete buffer, for the update, export, import and search.
 
@@ -58,11 +58,6 @@ QString exact_text(const grid_value& value);
 // "0.30000000000000004", "-1.5e+10" style exponents only outside 1e-7 .. 1e21, "-0", and
 // "NaN", "Infinity", "-Infinity".
 QString real_text(double value, bool single);
-
-// The value as one field of a line with this separator (',' for CSV, '\t' for tab-separated
-// text): the exact text; for CSV a field holding the separator, a double quote, CR or LF is put
-// in double quotes with every " doubled. Tab-separated fields are never quoted.
-QString delimited_field(const grid_value& value, QChar separator);
 
 // ---- reading texts back ----------------------------------------------------------------------
 // The forms exact_text writes, and those drivers write: "2024/01/02" or "2024-01-02", a date-time

@@ -401,6 +401,11 @@ TEST(grid_view, attributes_read_back_what_was_set) {
 
     g.grid.set_selected_range(1, 99, 1, 1);
     EXPECT_EQ(g.grid.selected_range_text(), "10\r\n20\r\n30\r\n40\r\n50\r\n");
+    // A value holding a TAB or a line break stays one field, as the tab text writes it.
+    g.grid.set_item(2, 2, QString("a\tb"));
+    g.grid.set_item(3, 2, QString("line\r\nbreak \"q\""));
+    g.grid.set_selected_range(2, 3, 1, 2);
+    EXPECT_EQ(g.grid.selected_range_text(), "20\t\"a\tb\"\r\n30\t\"line\r\nbreak \"\"q\"\"\"\r\n");
     g.grid.clear_selected_range();
     EXPECT_EQ(g.grid.selected_range_text(), "");
 }

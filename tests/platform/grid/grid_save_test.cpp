@@ -173,6 +173,7 @@ TEST_F(grid_save, fields_are_quoted_only_where_the_format_needs_it) {
         {"cr\rlf\n", "\"cr\rlf\n\"", "\"cr\rlf\n\""},
         {"=1+2", "=1+2", "=1+2"},
         {"", "", ""},
+        {"O'Neil, \"Bob\"\r\n", "\"O'Neil, \"\"Bob\"\"\r\n\"", "\"O'Neil, \"\"Bob\"\"\r\n\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(quote_field(QString::fromUtf8(c.value), save_format::csv),
@@ -181,6 +182,27 @@ TEST_F(grid_save, fields_are_quoted_only_where_the_format_needs_it) {
                   QString::fromUtf8(c.text));
         EXPECT_EQ(quote_field(QString::fromUtf8(c.value), save_format::clipboard),
                   QString::fromUtf8(c.text));
+    }
+}
+
+// A field is the value's exact text: a text too long to paint whole is written to its end, and
+// the numbers and dates are the forms the grid shows.
+TEST_F(grid_save, a_field_keeps_every_character_of_the_value) {
+    const QString long_text = QString(display_limit + 5, QChar(u'あ')) + "\tend";
+    const grid_storage rows = make_rows({{long_text,
+                                          -5,
+                                          0.1 + 0.2,
+                                          "-12345678901234567890.5",
+                                          QDate(1899, 12, 31),
+                                          micros(QDate(2024, 1, 2), 3, 4, 5, 250000),
+                                          {}}});
+    EXPECT_EQ(text_field(rows.value(1, 1), save_format::csv), long_text);
+    EXPECT_EQ(text_field(rows.value(1, 1), save_format::clipboard), '"' + long_text + '"');
+    const QStringList expected{"-5",         "0.30000000000000004",    "-12345678901234567890.5",
+                               "1899/12/31", "2024/01/02 03:04:05.25", ""};
+    for (int c = 2; c <= 7; ++c) {
+        EXPECT_EQ(text_field(rows.value(1, c), save_format::csv), expected[c - 2]) << c;
+        EXPECT_EQ(text_field(rows.value(1, c), save_format::csv), display_text(rows.value(1, c)));
     }
 }
 

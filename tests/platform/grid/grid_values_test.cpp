@@ -77,19 +77,6 @@ TEST(grid_values, exact_text_keeps_microseconds_and_kept_texts) {
     EXPECT_EQ(s.item_text(2, 4), "10000-01-01");
 }
 
-TEST(grid_values, literals_and_fields_cannot_change_what_they_hold) {
-    grid_storage s({value_kind::text, value_kind::integer, value_kind::datetime});
-    const std::uint32_t at = s.add_rows(1);
-    put(s, 0, at, "O'Neil, \"Bob\"\r\n");
-    s.put_integer(1, at, -5);
-    std::int64_t micros = 0;
-    parse_datetime_text(QStringView(u"2024/01/02 03:04:05.25"), micros);
-    s.put_micros(2, at, micros);
-    EXPECT_EQ(delimited_field(s.value(1, 1), ','), "\"O'Neil, \"\"Bob\"\"\r\n\"");
-    EXPECT_EQ(delimited_field(s.value(1, 2), ','), "-5");
-    EXPECT_EQ(delimited_field(s.value(1, 1), '\t'), "O'Neil, \"Bob\"\r\n");
-}
-
 TEST(grid_values, display_text_cuts_only_what_cannot_be_painted) {
     grid_storage s({value_kind::text});
     const std::uint32_t at = s.add_rows(1);
