@@ -23,11 +23,25 @@ bool is_blank(const QString& line) {
     return true;
 }
 
-// The row the grid reads: no TAB of the line survives, every comma separates two values.
-QString as_tab_row(QString line) {
-    line.remove(QLatin1Char('\t'));
-    line.replace(QLatin1Char(','), QLatin1Char('\t'));
-    return line;
+// The fields the grid reads: no TAB of the line survives, every comma separates two values.
+// They point into the line, or into `without_tabs` when it had TABs to delete.
+void cut_fields(const QString& line, QString& without_tabs, std::vector<QStringView>& fields) {
+    QStringView rest = line;
+    if (line.contains(QLatin1Char('\t'))) {
+        without_tabs = line;
+        without_tabs.remove(QLatin1Char('\t'));
+        rest = without_tabs;
+    }
+    fields.clear();
+    for (;;) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            fields.push_back(rest);
+            return;
+        }
+        fields.push_back(rest.first(comma));
+        rest = rest.sliced(comma + 1);
+    }
 }
 
 }  // namespace
@@ -77,6 +91,8 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
     bool heading_pending = head_;
     QString reason;
     QString line;
+    QString without_tabs;
+    std::vector<QStringView> fields;
     textfile::utf8_sniffer utf8;
     dw->set_redraw(false);
     qApp->installEventFilter(this);
@@ -99,9 +115,13 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
             ++lines_read;
             if (file.report().invalid > invalid_before || utf8.is_utf8(line)) {
                 failed.code = grid_import::not_cp932;
-            } else if (dw->import_string(as_tab_row(line), 1, grid_import::quoting::none) > 0) {
+            } else if (cut_fields(line, without_tabs, fields);
+                       fields.size() == 1 && fields[0].isEmpty() && dw->column_count() != 1) {
+                // Nothing but TABs: no row, and the import ends there without a reason.
+            } else if (dw->hold_import_row(fields)) {
                 ++rows_added_;
                 if (since_breath_.elapsed() >= breath_millis) {
+                    dw->append_held_rows();  // the rows so far, in one announcement
                     breathe(lines_read);
                 }
                 if (!stop_requested_) {
@@ -118,6 +138,7 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
         }
         break;
     }
+    dw->append_held_rows();  // the rows before the line that stopped it stay
     qApp->removeEventFilter(this);
     page_->st_1->setText(QString::number(lines_read));
     dw->set_redraw(true);

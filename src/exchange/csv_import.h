@@ -1,8 +1,9 @@
 #pragma once
-// The CSV import of one worksheet: a file the user picks, read line by line and appended to the
-// worksheet's grid one row a line. A line is prepared by deleting its TABs and turning every
-// comma into a TAB (no quoting: double quotes stay data). Reading stops at the first line the
-// grid refuses or the file's code page cannot decode; the rows before it stay.
+// The CSV import of one worksheet: a file the user picks, read line by line, one row a line,
+// the rows appended to the worksheet's grid a batch at a time (at each breath of the window). A
+// line is prepared by deleting its TABs and turning every comma into a TAB (no quoting: double
+// quotes stay data). Reading stops at the first line the grid refuses or the file's code page
+// cannot decode; the rows before it stay.
 //
 // A long file keeps the window alive: pending events are let through on a time budget, and Esc
 // stops the import between two lines. While it runs, other input is held back, so that no

@@ -2,8 +2,6 @@
 
 #include "platform/grid/grid_storage.h"
 
-namespace {
-
 // The largest value of an integer column, by its precision in digits.
 bool integer_fits(const grid_column& c, qlonglong v) {
     if (c.size > 0 && c.size <= 3)
@@ -14,8 +12,6 @@ bool integer_fits(const grid_column& c, qlonglong v) {
         return v >= -2147483648LL && v <= 2147483647LL;
     return true;
 }
-
-}  // namespace
 
 bool cell_value(const grid_column& column, const QString& text, QVariant& value) {
     return grid_storage::convert(column.kind, text, value) && value_fits(column, value);

@@ -130,6 +130,12 @@ class datawindow : public QWidget {
     // The clipboard's text (0 when it holds none).
     long import_clipboard(long first_line = 1);
     const grid_import::failure& import_failure() const { return import_failure_; }
+    // For an import that reads its own lines (the CSV command): converts one row of fields and
+    // holds it back (false when a field is refused: import_failure() names it, and the row is
+    // not held); append_held_rows() adds the rows held so far after the others, in one
+    // announcement, and returns their count. Rows are also appended when a batch is full.
+    bool hold_import_row(const std::vector<QStringView>& fields);
+    long append_held_rows();
 
     // ---- attributes ----
     int column_width(int column) const;
@@ -243,14 +249,8 @@ class datawindow : public QWidget {
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
     void mouse_event(const QWidget* source, const QPoint& pos, int kind);  // 0 press,1 dbl,2 right
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
-    // Records read but not yet stored, with the line each began on.
-    struct import_batch {
-        std::vector<std::vector<QString>> records;
-        std::vector<long> lines;
-    };
     long import_records(grid_import::record_reader& reader, long first_line);
-    bool append_imported(const import_batch& batch);  // false when a field was refused
-    void drop_rows_after(long last_kept);             // rows that were never shown or committed
+    void drop_rows_after(long last_kept);  // rows that were never shown or committed
 
     grid_description description_;
     grid_storage storage_;
@@ -268,6 +268,8 @@ class datawindow : public QWidget {
     bool has_pending_text_ = false;    // an edit text set while no editor was open
     QString pending_text_;
     grid_import::failure import_failure_;  // of the last import
+    grid_storage import_rows_;             // imported rows not yet appended
+    long import_held_ = 0;                 // of them, the rows that converted
     long range_first_row_ = 0, range_last_row_ = 0;
     int range_first_column_ = 0, range_last_column_ = 0;
 

@@ -1,6 +1,7 @@
 // The grid's import: rows of tab-separated text from a string, a file or the clipboard, added
-// after the others as new rows. All or nothing: rows are converted and appended in batches, and
-// a line that fails takes back the rows this call added, before anything is painted.
+// after the others as new rows. Each record is converted by the grid's bulk append into rows
+// held apart, which are appended (and announced to the views) a batch at a time. All or
+// nothing: a line that fails takes back the rows this call added, before anything is painted.
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_view.h"
 #include "platform/textfile/textfile.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t import_batch_rows = 4096;  // rows announced to the views at once
+constexpr long import_batch_rows = 4096;  // rows announced to the views at once
 
 }  // namespace
 
@@ -47,55 +48,70 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
     const long before = row_count();
     // In a grid of one column an empty line is that column's NULL; elsewhere it holds no row.
     const bool empty_line_is_row = column_count() == 1;
-    import_batch batch;
-    std::vector<QString> fields;
+    std::vector<QStringView> fields;
     for (;;) {
         const int got = reader.next(fields);
         if (got < 0) {
             import_failure_ = reader.failed();
             break;
         }
-        if (got == 0 || batch.records.size() == import_batch_rows) {
-            if (!append_imported(batch)) {
-                break;
-            }
-            batch.records.clear();
-            batch.lines.clear();
-            if (got == 0) {
-                return row_count() - before;
-            }
+        if (got == 0) {
+            append_held_rows();
+            return row_count() - before;
         }
-        if (reader.line() >= first_line && !(reader.blank() && !empty_line_is_row)) {
-            batch.records.push_back(std::move(fields));
-            batch.lines.push_back(reader.line());
-            fields = {};
+        if (reader.line() >= first_line && !(reader.blank() && !empty_line_is_row) &&
+            !hold_import_row(fields)) {
+            import_failure_.line = reader.line();
+            break;
         }
     }
+    import_held_ = 0;
+    import_rows_.clear_rows();
     drop_rows_after(before);
     return import_failure_.code;
 }
 
-bool datawindow::append_imported(const import_batch& batch) {
-    const long count = long(batch.records.size());
-    if (count == 0) {
-        return true;
+bool datawindow::hold_import_row(const std::vector<QStringView>& fields) {
+    if (!has_description() || retrieving_) {
+        import_failure_ = {};
+        import_failure_.code = grid_import::cannot_add;
+        return false;
     }
-    const long first = row_count() + 1;
-    bool stored = true;
-    syncing_current_ = true;  // the views must not move the current row themselves
-    model_->insert_begin(int(first - 1), int(first - 1 + count - 1));
-    for (long i = 0; i < count; ++i) {
-        // Every announced row is added, also after a refusal (the caller then drops them all).
-        const long row = storage_.insert_row(0);
-        if (stored && !grid_import::store_row(storage_, row, description_.columns,
-                                              batch.records[std::size_t(i)], import_failure_)) {
-            import_failure_.line = batch.lines[std::size_t(i)];
-            stored = false;
-        }
+    if (import_rows_.row_count() > import_held_) {
+        append_held_rows();  // the rows before a refused one; the refused one is left out
     }
-    model_->insert_end();
-    syncing_current_ = false;
-    return stored;
+    if (import_held_ == 0) {
+        import_rows_.reset(description_);  // the columns may have changed since the last batch
+    }
+    std::vector<cell_error> refused;
+    if (!append_text_row(import_rows_, fields.data(), fields.size(), row_count() + import_held_ + 1,
+                         refused, &description_.columns)) {
+        import_failure_ = {};
+        import_failure_.code = grid_import::refused_value;
+        import_failure_.column = refused.front().column;
+        import_failure_.field = refused.front().text;
+        return false;
+    }
+    if (++import_held_ == import_batch_rows) {
+        append_held_rows();
+    }
+    return true;
+}
+
+long datawindow::append_held_rows() {
+    const long count = import_held_;
+    import_held_ = 0;
+    if (count > 0) {
+        const long first = row_count() + 1;
+        syncing_current_ = true;  // the views must not move the current row themselves
+        model_->insert_begin(int(first - 1), int(first - 1 + count - 1));
+        // A refused row at the end of the held rows is left out.
+        storage_.append(import_rows_, row_state::new_modified, count);
+        model_->insert_end();
+        syncing_current_ = false;
+    }
+    import_rows_.clear_rows();
+    return count;
 }
 
 void datawindow::drop_rows_after(long last_kept) {

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-#include "platform/grid/cell_value.h"
 #include "platform/textfile/textfile.h"
 
 namespace grid_import {
@@ -51,10 +50,10 @@ int record_reader::fail(long code, long line) {
     return int(code);
 }
 
-int record_reader::next_line(QString& line, const char*& line_end) {
+int record_reader::next_line(QStringView& line, const char*& line_end) {
     if (file_ != nullptr) {
         const qsizetype invalid_before = file_->report().invalid;
-        const int got = file_->read_line(line);
+        const int got = file_->read_line(file_line_);
         if (got < 0) {
             return fail(cannot_open, lines_ + 1);
         }
@@ -63,10 +62,11 @@ int record_reader::next_line(QString& line, const char*& line_end) {
         }
         ++lines_;
         // Undecodable bytes would land as replacement characters: the line is refused instead.
-        if (file_->report().invalid > invalid_before || utf8_.is_utf8(line)) {
+        if (file_->report().invalid > invalid_before || utf8_.is_utf8(file_line_)) {
             return fail(not_cp932, lines_);
         }
         line_end = file_->line_end();
+        line = file_line_;
         return 1;
     }
     const QString& text = *text_;
@@ -80,32 +80,48 @@ int record_reader::next_line(QString& line, const char*& line_end) {
         --end;
         line_end = "\r\n";
     }
-    line = text.mid(text_pos_, end - text_pos_);
+    line = QStringView(text).mid(text_pos_, end - text_pos_);
     text_pos_ = lf < 0 ? text.size() : lf + 1;
     ++lines_;
     return 1;
 }
 
-int record_reader::next(std::vector<QString>& fields) {
+void record_reader::keep_fields(std::vector<QStringView>& fields) {
+    if (file_ == nullptr) {
+        return;  // the text stays as it is: its fields stay valid
+    }
+    const QChar* begin = file_line_.constData();
+    const QChar* end = begin + file_line_.size();
+    for (QStringView& field : fields) {
+        if (field.data() >= begin && field.data() < end) {
+            kept_.push_back(field.toString());
+            field = kept_.back();
+        }
+    }
+}
+
+int record_reader::next(std::vector<QStringView>& fields) {
     fields.clear();
+    kept_.clear();
     const char* line_end = "";
-    const int got = next_line(line_, line_end);
+    QStringView line;
+    const int got = next_line(line, line_end);
     if (got <= 0) {
         return got;
     }
     record_line_ = lines_;
-    blank_ = line_.isEmpty();
+    blank_ = line.isEmpty();
     const QChar tab = QLatin1Char('\t');
     const QChar quote = QLatin1Char('"');
     qsizetype pos = 0;
     for (;;) {  // one field a pass
-        if (mode_ == quoting::none || pos >= line_.size() || line_[pos] != quote) {
-            const qsizetype next_tab = line_.indexOf(tab, pos);
+        if (mode_ == quoting::none || pos >= line.size() || line[pos] != quote) {
+            const qsizetype next_tab = line.indexOf(tab, pos);
             if (next_tab < 0) {
-                fields.push_back(line_.mid(pos));
+                fields.push_back(line.mid(pos));
                 return 1;
             }
-            fields.push_back(line_.mid(pos, next_tab - pos));
+            fields.push_back(line.mid(pos, next_tab - pos));
             pos = next_tab + 1;
             continue;
         }
@@ -113,11 +129,12 @@ int record_reader::next(std::vector<QString>& fields) {
         QString value;
         ++pos;
         for (;;) {
-            const qsizetype q = line_.indexOf(quote, pos);
+            const qsizetype q = line.indexOf(quote, pos);
             if (q < 0) {
-                value += QStringView(line_).mid(pos);
+                value += line.mid(pos);
                 value += QLatin1String(line_end);
-                const int more = *line_end == '\0' ? 0 : next_line(line_, line_end);
+                keep_fields(fields);
+                const int more = *line_end == '\0' ? 0 : next_line(line, line_end);
                 if (more < 0) {
                     return more;
                 }
@@ -127,8 +144,8 @@ int record_reader::next(std::vector<QString>& fields) {
                 pos = 0;
                 continue;
             }
-            value += QStringView(line_).mid(pos, q - pos);
-            if (q + 1 < line_.size() && line_[q + 1] == quote) {
+            value += line.mid(pos, q - pos);
+            if (q + 1 < line.size() && line[q + 1] == quote) {
                 value += quote;
                 pos = q + 2;
                 continue;
@@ -136,38 +153,16 @@ int record_reader::next(std::vector<QString>& fields) {
             pos = q + 1;
             break;
         }
-        fields.push_back(std::move(value));
-        if (pos >= line_.size()) {
+        kept_.push_back(std::move(value));
+        fields.push_back(kept_.back());
+        if (pos >= line.size()) {
             return 1;
         }
-        if (line_[pos] != tab) {
+        if (line[pos] != tab) {
             return fail(unclosed_quote, record_line_);
         }
         ++pos;
     }
-}
-
-bool store_row(grid_storage& rows, long row, const QVector<grid_column>& columns,
-               const std::vector<QString>& fields, failure& fail) {
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const int column = int(i + 1);
-        const std::size_t at = std::size_t(i);
-        if (at >= fields.size() || fields[at].isEmpty()) {
-            rows.set_item(row, column, QVariant());  // even a row of NULLs is a changed new row
-            continue;
-        }
-        // The storage converts the text as the cell editor's check does (cell_value); only an
-        // integer column checks more than that.
-        if (!rows.set_item(row, column, fields[at]) ||
-            (columns[i].kind == value_kind::integer &&
-             !value_fits(columns[i], rows.item(row, column)))) {
-            fail.code = refused_value;
-            fail.column = column;
-            fail.field = fields[at];
-            return false;
-        }
-    }
-    return true;
 }
 
 bool readable_extension(const QString& path) {

@@ -6,22 +6,20 @@
 // was written reads back exactly; the plain reading (lines prepared from CSV) takes every
 // character as data. Lines end with CR LF or LF.
 //
-// Values: an empty field is NULL for every type; any other field must be what a typed edit of
-// that column accepts (numbers, decimals, dates, date-times and times in the grid's display form
-// or in ISO form). Fields beyond the last column are ignored, missing ones are NULL. An empty line
-// is no row, except in a grid of one column, where it is that column's NULL (the line the tab
-// text writes for it).
+// Values (converted by the grid's bulk append, append_text_row): an empty field is NULL for
+// every type; any other field must be what a typed edit of that column accepts (numbers,
+// decimals, dates, date-times and times in the grid's display form or in ISO form). Fields beyond
+// the last column are ignored, missing ones are NULL. An empty line is no row, except in a grid of
+// one column, where it is that column's NULL (the line the tab text writes for it).
 //
 // Results of an import: the number of rows added (0: the text held none), or a code below. An
 // import is all or nothing: a line that fails adds no row at all, and the failure says which.
 
 #include <QString>
 #include <QStringView>
-#include <QVariant>
+#include <deque>
 #include <vector>
 
-#include "platform/grid/grid_description.h"
-#include "platform/grid/grid_storage.h"
 #include "platform/textfile/utf8_sniff.h"
 
 namespace textfile {
@@ -56,16 +54,19 @@ class record_reader {
     // Reads an open file (the lines' code page errors stop the reading).
     record_reader(textfile::line_reader& file, quoting mode);
 
-    // 1: `fields` hold the next record; 0: the end; a negative code: failed() tells why.
-    int next(std::vector<QString>& fields);
+    // 1: `fields` hold the next record; 0: the end; a negative code: failed() tells why. The
+    // fields point into the text or into the reader: they stay valid until the next call.
+    int next(std::vector<QStringView>& fields);
     long line() const { return record_line_; }  // the first line of the record last read
     bool blank() const { return blank_; }       // the record was an empty line
     const failure& failed() const { return failure_; }
 
   private:
     // 1, 0 at the end, or a code; `line_end` is what ended the line ("" at the end of the input).
-    int next_line(QString& line, const char*& line_end);
+    int next_line(QStringView& line, const char*& line_end);
     int fail(long code, long line);
+    // Copies the fields that point into the file's line buffer, before it takes the next line.
+    void keep_fields(std::vector<QStringView>& fields);
 
     const QString* text_ = nullptr;
     qsizetype text_pos_ = 0;
@@ -75,16 +76,10 @@ class record_reader {
     long lines_ = 0;  // physical lines read
     long record_line_ = 0;
     bool blank_ = false;
-    QString line_;
+    QString file_line_;
+    std::deque<QString> kept_;  // quoted values and copied fields of the record last read
     failure failure_;
 };
-
-// The ONE place a record's fields become a grid row: stores them in row `row` of `rows` (a row
-// with every cell null), each converted as a typed edit of that column converts it. False when a
-// column refuses its field; `fail` then names it (its line is the caller's) and the row holds
-// what was stored before it.
-bool store_row(grid_storage& rows, long row, const QVector<grid_column>& columns,
-               const std::vector<QString>& fields, failure& fail);
 
 // Whether a file name has the extension the file import reads (.txt, in any letter case).
 bool readable_extension(const QString& path);

@@ -112,128 +112,31 @@ QString normal_decimal(bool negative, QString digits, int scale) {
     return (negative && !zero) ? "-" + digits : digits;
 }
 
-// Reads `count` digits at `pos` (moving it); -1 when they are not all there.
-int digits_at(const QString& text, qsizetype& pos, int count) {
-    int value = 0;
-    for (int i = 0; i < count; ++i, ++pos) {
-        if (pos >= text.size() || !text[pos].isDigit() || text[pos].unicode() > '9') {
-            return -1;
-        }
-        value = value * 10 + (text[pos].unicode() - '0');
-    }
-    return value;
-}
-
-// One or two digits.
-int short_number_at(const QString& text, qsizetype& pos) {
-    const int first = digits_at(text, pos, 1);
-    if (first < 0 || pos >= text.size() || !text[pos].isDigit() || text[pos].unicode() > '9') {
-        return first;
-    }
-    return first * 10 + digits_at(text, pos, 1);
-}
-
-// The common forms read directly ("2024/1/2", "2024-01-02", "20240102"), as the general
-// parsing below reads them, only much faster: a million imported dates would otherwise spend
-// seconds in the format parser. False when the text is none of them.
-bool quick_date(const QString& text, QDate& date) {
-    qsizetype pos = 0;
-    const int year = digits_at(text, pos, 4);
-    if (year < 0 || pos >= text.size()) {
-        return false;
-    }
-    int month = 0, day = 0;
-    const QChar separator = text[pos];
-    if (separator == QLatin1Char('/') || separator == QLatin1Char('-')) {
-        ++pos;
-        month = short_number_at(text, pos);
-        if (month < 0 || pos >= text.size() || text[pos] != separator) {
-            return false;
-        }
-        ++pos;
-        day = short_number_at(text, pos);
-    } else {
-        month = digits_at(text, pos, 2);
-        day = digits_at(text, pos, 2);
-    }
-    if (month < 0 || day < 0 || pos != text.size()) {
-        return false;
-    }
-    date = QDate(year, month, day);  // invalid for a day the month does not have
-    return true;
-}
-
-// "H:mm", "H:mm:ss" and "H:mm:ss.zzz" read directly; false for any other text.
-bool quick_time(const QString& text, QTime& time) {
-    qsizetype pos = 0;
-    const int hour = short_number_at(text, pos);
-    if (hour < 0 || pos >= text.size() || text[pos] != QLatin1Char(':')) {
-        return false;
-    }
-    ++pos;
-    const int minute = digits_at(text, pos, 2);
-    int second = 0, millis = 0;
-    if (minute >= 0 && pos < text.size() && text[pos] == QLatin1Char(':')) {
-        ++pos;
-        second = digits_at(text, pos, 2);
-        if (second >= 0 && pos < text.size() && text[pos] == QLatin1Char('.')) {
-            ++pos;
-            millis = digits_at(text, pos, 3);
-        }
-    }
-    if (minute < 0 || second < 0 || millis < 0 || pos != text.size()) {
-        return false;
-    }
-    time = QTime(hour, minute, second, millis);
-    return true;
+// Dates, date-times and times are read by the one parser of typed texts (grid_values.h), the
+// same for a typed edit, an import and a fetch.
+QVariant typed_value(value_kind kind, std::int64_t number) {
+    grid_value v;
+    v.kind = kind;
+    v.null = false;
+    v.number = number;
+    return v.variant();
 }
 
 QDate parse_date(const QString& text) {
-    if (QDate quick; quick_date(text, quick)) {
-        return quick;
-    }
-    for (const char* form : {"yyyy/M/d", "yyyy-M-d", "yyyyMMdd"}) {
-        const QDate d = QDate::fromString(text, QString::fromLatin1(form));
-        if (d.isValid()) {
-            return d;
-        }
-    }
-    return {};
+    std::int64_t day = 0;
+    return parse_date_text(text, day) ? typed_value(value_kind::date, day).toDate() : QDate();
 }
 
 QTime parse_time(const QString& text) {
-    if (QTime quick; quick_time(text, quick)) {
-        return quick;
-    }
-    for (const char* form : {"H:mm:ss.zzz", "H:mm:ss", "H:mm"}) {
-        const QTime t = QTime::fromString(text, QString::fromLatin1(form));
-        if (t.isValid()) {
-            return t;
-        }
-    }
-    // Microseconds and other fractions: keep milliseconds.
-    static const QRegularExpression fraction(R"(^(\d{1,2}:\d{2}:\d{2})\.(\d+)$)");
-    const auto m = fraction.match(text);
-    if (m.hasMatch()) {
-        const QTime t = QTime::fromString(m.captured(1), "H:mm:ss");
-        return t.addMSecs((m.captured(2) + "00").left(3).toInt());
-    }
-    return {};
+    std::int64_t micros = 0;
+    return parse_time_text(text, micros) ? typed_value(value_kind::time, micros).toTime() : QTime();
 }
 
-QDateTime parse_datetime(const QString& raw) {
-    QString text = raw.trimmed();
-    text.replace('T', ' ');
-    const int space = text.indexOf(' ');
-    const QDate date = parse_date(space < 0 ? text : text.left(space));
-    if (!date.isValid()) {
-        return {};
-    }
-    if (space < 0) {
-        return QDateTime(date, QTime(0, 0), Qt::UTC);
-    }
-    const QTime time = parse_time(text.mid(space + 1).trimmed());
-    return time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+QDateTime parse_datetime(const QString& text) {
+    std::int64_t micros = 0;
+    return parse_datetime_text(text, micros)
+               ? typed_value(value_kind::datetime, micros).toDateTime()
+               : QDateTime();
 }
 
 }  // namespace
@@ -818,8 +721,9 @@ long grid_storage::next_selected(long after) const {
     return 0;
 }
 
-void grid_storage::append(const grid_storage& rows) {
-    const std::uint32_t n = rows.stored_;
+void grid_storage::append(const grid_storage& rows, row_state state, long count) {
+    const std::uint32_t n =
+        count >= 0 ? std::min(rows.stored_, std::uint32_t(count)) : rows.stored_;
     if (n == 0 || rows.column_count() != column_count()) {
         return;
     }
@@ -828,6 +732,9 @@ void grid_storage::append(const grid_storage& rows) {
         for (std::uint32_t i = 0; i < n; ++i) {
             put_raw(c, first + i, rows.raw(c, i), rows);
         }
+    }
+    if (state != row_state::not_modified) {
+        std::memset(flags_.data() + first, int(state), n);
     }
 }
 

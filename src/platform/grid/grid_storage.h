@@ -138,8 +138,10 @@ class grid_storage {
     // decimal, a time of 24:00:00): shown and written back exactly as given.
     void put_kept_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length);
     void put_kept_text(int col0, std::uint32_t index, const char* latin1, std::size_t length);
-    // Moves the rows of another storage with the same columns to the end of this one.
-    void append(const grid_storage& rows);
+    // Moves the rows of another storage with the same columns to the end of this one (its first
+    // `count` rows when count >= 0), in the state given.
+    void append(const grid_storage& rows, row_state state = row_state::not_modified,
+                long count = -1);
 
     // Bytes held for the values (for measurements).
     std::size_t bytes() const;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/grid/cell_value.h"
 #include "platform/grid/grid_storage.h"
 
 namespace {
@@ -95,15 +96,24 @@ struct scanner {
         }
         return n > 0;
     }
+    bool digit() const { return at != end && *at >= Char('0') && *at <= Char('9'); }
     bool date(std::int64_t& julian_day) {
         int y = 0, m = 0, d = 0;
+        const Char* start = at;
         if (!number(4, y)) {
             return false;
         }
-        const bool dash = at != end && *at == Char('-');
-        if (!(dash ? skip('-') : skip('/')) || !number(2, m) || !skip(dash ? '-' : '/') ||
-            !number(2, d) || y < 1) {
-            return false;
+        if (at - start == 4 && digit()) {  // "yyyyMMdd"
+            start = at;
+            if (!number(2, m) || !number(2, d) || at - start != 4 || y < 1) {
+                return false;
+            }
+        } else {
+            const bool dash = at != end && *at == Char('-');
+            if (!(dash ? skip('-') : skip('/')) || !number(2, m) || !skip(dash ? '-' : '/') ||
+                !number(2, d) || y < 1) {
+                return false;
+            }
         }
         const QDate date(y, m, d);
         if (!date.isValid()) {
@@ -367,32 +377,154 @@ bool row_cursor::modified(int column) const {
 
 // ---- bulk append --------------------------------------------------------------------------
 
-append_result append_texts(grid_storage& storage, const std::vector<QStringList>& rows) {
-    append_result result;
-    const int columns = storage.column_count();
-    for (const QStringList& fields : rows) {
-        const long row = storage.row_count() + 1;
-        // Every field is converted before the row is added, so a refused row leaves no trace.
-        std::vector<QVariant> values(static_cast<std::size_t>(columns));
-        for (int c = 1; c <= columns; ++c) {
-            const QString text = c <= fields.size() ? fields[c - 1] : QString();
-            const bool empty_is_null = storage.kind(c) != value_kind::text;
-            if (c > fields.size() || (empty_is_null && text.trimmed().isEmpty())) {
-                continue;  // null
-            }
-            if (!grid_storage::convert(storage.kind(c), text, values[std::size_t(c - 1)])) {
-                result.errors.push_back({row, c, text});
-            }
+namespace {
+
+// Decimal digits with an optional sign, within the range of int64.
+bool parse_integer(QStringView text, std::int64_t& out) {
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
+        ++i;
+    }
+    if (i == text.size()) {
+        return false;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch < u'0' || ch > u'9') {
+            return false;
         }
-        if (!result.errors.empty()) {
+        const unsigned digit = unsigned(ch - u'0');
+        if (magnitude > (limit - digit) / 10) {
+            return false;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    out = negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+    return true;
+}
+
+// A number in the C locale's notation ("1.5", "-2e10", "inf", "nan"), read without a locale.
+bool parse_real(QStringView text, double& out) {
+    char ascii[64];
+    if (text.startsWith(u'+')) {
+        text = text.sliced(1);
+    }
+    if (text.isEmpty() || text.size() > qsizetype(sizeof ascii)) {
+        return false;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        ascii[i] = ch < 0x80 ? char(ch) : '?';
+    }
+    const char* end = ascii + text.size();
+    const auto [stop, error] = std::from_chars(ascii, end, out);
+    return error == std::errc() && stop == end;
+}
+
+// One field into its cell (a null cell when it does not convert or its column does not take
+// it, and false).
+bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView field,
+               const grid_column* column) {
+    if (field.isEmpty()) {
+        rows.put_null(col0, index);
+        return true;
+    }
+    bool ok = false;
+    std::int64_t n = 0;
+    switch (rows.kind(col0 + 1)) {
+        case value_kind::text:
+            rows.put_text(col0, index, reinterpret_cast<const char16_t*>(field.utf16()),
+                          std::size_t(field.size()));
+            return true;
+        case value_kind::integer:
+            ok = parse_integer(field.trimmed(), n) &&
+                 (column == nullptr || integer_fits(*column, n));
+            if (ok) {
+                rows.put_integer(col0, index, n);
+            }
+            break;
+        case value_kind::real: {
+            double real = 0;
+            ok = parse_real(field.trimmed(), real);
+            if (ok) {
+                rows.put_real(col0, index, real);
+            }
             break;
         }
-        storage.insert_row(0);
-        for (int c = 1; c <= columns; ++c) {
-            // Setting each cell, a null one too, makes the row new and modified.
-            storage.set_item(row, c, values[std::size_t(c - 1)]);
+        case value_kind::decimal: {
+            // The storage reads decimals from ASCII; a field with other characters is none.
+            const QStringView digits = field.trimmed();
+            char ascii[128];
+            if (digits.size() > qsizetype(sizeof ascii)) {
+                const QByteArray latin1 = digits.toLatin1();
+                return rows.put_decimal(col0, index, latin1.constData(),
+                                        std::size_t(latin1.size()));
+            }
+            for (qsizetype i = 0; i < digits.size(); ++i) {
+                const char16_t ch = digits[i].unicode();
+                ascii[i] = ch < 0x80 ? char(ch) : '?';
+            }
+            return rows.put_decimal(col0, index, ascii, std::size_t(digits.size()));
         }
-        ++result.appended;
+        case value_kind::date:
+            ok = parse_date_text(field, n);
+            if (ok) {
+                rows.put_days(col0, index, n);
+            }
+            break;
+        case value_kind::datetime:
+        case value_kind::time:
+            ok = rows.kind(col0 + 1) == value_kind::time ? parse_time_text(field, n)
+                                                         : parse_datetime_text(field, n);
+            if (ok) {
+                rows.put_micros(col0, index, n);
+            }
+            break;
     }
+    if (!ok) {
+        rows.put_null(col0, index);
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t count, long row,
+                     std::vector<cell_error>& errors, const QVector<grid_column>* columns) {
+    const std::uint32_t index = rows.add_rows(1);
+    bool fits = true;
+    for (int c = 0; c < rows.column_count(); ++c) {
+        const QStringView field = std::size_t(c) < count ? fields[c] : QStringView();
+        const grid_column* column =
+            columns != nullptr && c < columns->size() ? &(*columns)[c] : nullptr;
+        if (!put_field(rows, c, index, field, column)) {
+            errors.push_back({row, c + 1, field.toString()});
+            fits = false;
+        }
+    }
+    return fits;
+}
+
+append_result append_texts(grid_storage& storage, const std::vector<QStringList>& rows) {
+    append_result result;
+    QVector<value_kind> kinds;
+    for (int c = 1; c <= storage.column_count(); ++c) {
+        kinds << storage.kind(c);
+    }
+    // Gathered apart, so that a refused row leaves no trace.
+    grid_storage gathered(kinds);
+    std::vector<QStringView> fields;
+    for (const QStringList& texts : rows) {
+        fields.assign(texts.begin(), texts.end());
+        if (!append_text_row(gathered, fields.data(), fields.size(),
+                             storage.row_count() + gathered.row_count() + 1, result.errors)) {
+            return result;
+        }
+    }
+    storage.append(gathered, row_state::new_modified);
+    result.appended = gathered.row_count();
     return result;
 }

@@ -60,10 +60,11 @@ QString exact_text(const grid_value& value);
 QString real_text(double value, bool single);
 
 // ---- reading texts back ----------------------------------------------------------------------
-// The forms exact_text writes, and those drivers write: "2024/01/02" or "2024-01-02", a date-time
-// with ' ' or 'T' between date and time, seconds with up to 9 fraction digits (microseconds
-// kept, the rest dropped). False for anything else, a time of 24:00:00 and years outside
-// 1..9999 included (those are kept as the database's text).
+// The forms exact_text writes, those drivers write and those typed by hand: "2024/01/02",
+// "2024-01-02", "2024/1/2" or "20240102", a date-time with ' ' or 'T' between date and time, a
+// time "H:mm" or "H:mm:ss" with up to 9 fraction digits (microseconds kept, the rest dropped).
+// False for anything else, a time of 24:00:00 and years outside 1..9999 included (those are
+// kept as the database's text).
 bool parse_date_text(QStringView text, std::int64_t& julian_day);
 bool parse_datetime_text(QStringView text, std::int64_t& micros);  // since 1970-01-01
 bool parse_time_text(QStringView text, std::int64_t& micros);      // since midnight
@@ -114,8 +115,19 @@ struct append_result {
     std::vector<cell_error> errors;  // the cells of the first refused row; empty when all fit
 };
 
-// Appends rows of texts (fields in column order) as new rows (state new_modified), each text
-// converted by its column's type as the cell editor converts it. A missing field or an empty
-// field of a non-text column is null; extra fields are ignored. Stops at the first row with a
-// text that does not convert: that row is not added and each of its bad cells is reported.
+// Converts one row of texts (fields in column order) by the column kinds of `rows`, as a typed
+// edit of each column converts it, into a new row at the end of `rows`: an empty or missing
+// field is null (whatever the type), extra fields are ignored. With `columns`, a value must also
+// be one its column takes (an integer column's range). False when a field does not convert:
+// each bad cell is added to `errors` (with `row` as its row number) and the row is left at the
+// end with those cells null, for the caller to leave out (grid_storage::append takes a count).
+// Gathering rows in a storage of their own and appending them at once is the bulk path: typed
+// all the way, no QVariant and no string made for a field.
+bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t count, long row,
+                     std::vector<cell_error>& errors,
+                     const QVector<grid_column>* columns = nullptr);
+
+// Appends rows of texts as new rows (state new_modified), each converted as above. All or
+// nothing: when a row holds a text that does not convert, nothing is added and each bad cell of
+// the first such row is reported.
 append_result append_texts(grid_storage& storage, const std::vector<QStringList>& rows);

@@ -1,6 +1,7 @@
 // Value texts (display, exact, SQL literal, CSV field), the row cursor and the bulk append.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <cmath>
 #include <limits>
 
@@ -127,18 +128,82 @@ TEST(grid_values, bulk_append_converts_by_type_and_reports_the_bad_cells) {
     EXPECT_TRUE(ok.errors.empty());
     EXPECT_EQ(s.item_text(1, 2), "2024/01/02 03:04:05");
     EXPECT_TRUE(s.is_null(2, 1));
-    EXPECT_FALSE(s.is_null(2, 3)) << "an empty text is a text";
+    EXPECT_TRUE(s.is_null(2, 3)) << "an empty field is null, a text's too";
     EXPECT_TRUE(s.is_null(3, 3)) << "a missing field is null";
     EXPECT_EQ(s.state(2), row_state::new_modified);
 
     const append_result bad = append_texts(s, {{"5", "", ""}, {"x6", "not a date", "ok"}, {"7"}});
-    EXPECT_EQ(bad.appended, 1);
+    EXPECT_EQ(bad.appended, 0);
     ASSERT_EQ(bad.errors.size(), 2u);
     EXPECT_EQ(bad.errors[0].row, 6);
     EXPECT_EQ(bad.errors[0].column, 1);
     EXPECT_EQ(bad.errors[0].text, "x6");
     EXPECT_EQ(bad.errors[1].column, 2);
-    EXPECT_EQ(s.row_count(), 5) << "the refused row and those after it are not added";
+    EXPECT_EQ(s.row_count(), 4) << "all or nothing: no row of a call with a refused row is added";
+}
+
+// The bulk path reads what a typed edit reads, with every digit: microseconds, long decimals,
+// the compact date form; with the columns it also checks an integer column's range.
+TEST(grid_values, bulk_append_keeps_every_digit_and_checks_the_columns) {
+    const QVector<value_kind> kinds{value_kind::integer, value_kind::decimal, value_kind::datetime,
+                                    value_kind::date, value_kind::time};
+    grid_storage s(kinds);
+    QVector<grid_column> columns(kinds.size());
+    for (int c = 0; c < kinds.size(); ++c) {
+        columns[c].kind = kinds[c];
+    }
+    columns[0].size = 5;  // a SMALLINT
+    std::vector<cell_error> errors;
+    const QStringView fields[] = {u"32767", u" -12345678901234567890.0123456789 ",
+                                  u"2024/1/2 07:05:09.123456", u"20240229", u"23:59:59.999999"};
+    ASSERT_TRUE(append_text_row(s, fields, 5, 1, errors, &columns));
+    EXPECT_TRUE(errors.empty());
+    const QStringList expected{"32767", "-12345678901234567890.0123456789",
+                               "2024/01/02 07:05:09.123456", "2024/02/29", "23:59:59.999999"};
+    for (int c = 1; c <= 5; ++c) {
+        EXPECT_EQ(exact_text(s.value(1, c)), expected[c - 1]) << c;
+    }
+    const QStringView refused[] = {u"32768", u"1.2.3", u"2024-02-30", u"", u"24:00:00"};
+    EXPECT_FALSE(append_text_row(s, refused, 5, 2, errors, &columns));
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[0].column, 1);
+    EXPECT_EQ(errors[0].text, "32768");
+    EXPECT_EQ(errors[3].column, 5);
+    EXPECT_EQ(errors[3].row, 2);
+
+    // Numbers are read without a locale, to the ends of their ranges.
+    grid_storage numbers({value_kind::integer, value_kind::real});
+    const struct {
+        QStringView integer, real;
+        bool fits;
+        const char* exact;  // of both cells, when they fit
+    } cases[] = {
+        {u"-9223372036854775808", u"+1.5e3", true, "-9223372036854775808|1500"},
+        {u" +7 ", u"-0.1", true, "7|-0.1"},
+        {u"9223372036854775807", u"inf", true, "9223372036854775807|Infinity"},
+        {u"9223372036854775808", u"1", false, nullptr},
+        {u"1", u"1e400", false, nullptr},
+        {u"1.0", u"1", false, nullptr},
+        {u"1", u"1,5", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<cell_error> wrong;
+        const QStringView pair[] = {c.integer, c.real};
+        EXPECT_EQ(append_text_row(numbers, pair, 2, 1, wrong), c.fits)
+            << c.integer.toString().toStdString();
+        if (c.fits) {
+            const long r = numbers.row_count();
+            EXPECT_EQ(exact_text(numbers.value(r, 1)) + "|" + exact_text(numbers.value(r, 2)),
+                      QString(c.exact));
+        }
+    }
+
+    // The typed edit reads the same forms through the same parser.
+    QVariant date;
+    ASSERT_TRUE(grid_storage::convert(value_kind::date, QString("20240229"), date));
+    EXPECT_EQ(date.toDate(), QDate(2024, 2, 29));
+    QVariant time;
+    EXPECT_FALSE(grid_storage::convert(value_kind::time, QString("24:00:00"), time));
 }
 
 }  // namespace
