@@ -42,17 +42,16 @@ namespace {
 // well, and they stay equal to it where the database compares the column as a double.
 QString neutral_text(const grid_value& v) {
     if (v.kept_as_text) {
-        return v.text.toString();
+        return exact_text(v);
     }
-    switch (v.kind) {
-        case value_kind::real:
-            return real_text(v.real, false);
-        case value_kind::date:
-        case value_kind::datetime:
-            return exact_text(v).replace(QLatin1Char('/'), QLatin1Char('-'));
-        default:
-            return exact_text(v);
+    if (v.kind == value_kind::real) {
+        return real_text(v.real, false);
     }
+    QString text = exact_text(v);
+    if (v.kind == value_kind::date || v.kind == value_kind::datetime) {
+        text.replace(QLatin1Char('/'), QLatin1Char('-'));
+    }
+    return text;
 }
 
 // A text or a value the grid keeps as the database's text: the product's text literal.

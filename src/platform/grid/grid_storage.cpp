@@ -152,19 +152,18 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
             out = value.toString();
             return true;
         case value_kind::integer: {
-            bool ok = false;
-            const qlonglong v =
-                value.typeId() == QMetaType::LongLong ? value.toLongLong() : text.toLongLong(&ok);
-            if (value.typeId() != QMetaType::LongLong && !ok) {
+            std::int64_t v = 0;
+            if (value.typeId() == QMetaType::LongLong) {
+                v = value.toLongLong();
+            } else if (!parse_integer_text(text, v)) {
                 return false;
             }
-            out = v;
+            out = qlonglong(v);
             return true;
         }
         case value_kind::real: {
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (!ok) {
+            double v = 0;
+            if (!parse_real_text(text, v)) {
                 return false;
             }
             out = v;

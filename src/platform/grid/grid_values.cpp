@@ -331,6 +331,54 @@ bool parse_time_text(const char* text, std::size_t length, std::int64_t& micros)
     return parse_time_of(text, length, micros);
 }
 
+bool parse_integer_text(QStringView text, std::int64_t& out) {
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
+        ++i;
+    }
+    if (i == text.size()) {
+        return false;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch < u'0' || ch > u'9') {
+            return false;
+        }
+        const unsigned digit = unsigned(ch - u'0');
+        if (magnitude > (limit - digit) / 10) {
+            return false;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    out = negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+    return true;
+}
+
+bool parse_real_text(QStringView text, double& out) {
+    if (text.startsWith(u'+')) {
+        text = text.sliced(1);
+    }
+    // from_chars reads bytes: the characters as Latin-1 ('?' beyond it, which no number holds).
+    char small[64] = {};
+    QByteArray large;
+    const char* ascii = small;
+    if (text.size() > qsizetype(sizeof small)) {
+        large = text.toLatin1();
+        ascii = large.constData();
+    } else {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t ch = text[i].unicode();
+            small[i] = ch < 0x100 ? char(ch) : '?';
+        }
+    }
+    const char* end = ascii + text.size();
+    const auto [stop, error] = std::from_chars(ascii, end, out);
+    return !text.isEmpty() && error == std::errc() && stop == end;
+}
+
 // ---- rows ---------------------------------------------------------------------------------
 
 row_cursor::row_cursor(const grid_storage& storage, which rows) : storage_(storage), which_(rows) {}
@@ -379,51 +427,6 @@ bool row_cursor::modified(int column) const {
 
 namespace {
 
-// Decimal digits with an optional sign, within the range of int64.
-bool parse_integer(QStringView text, std::int64_t& out) {
-    qsizetype i = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
-        ++i;
-    }
-    if (i == text.size()) {
-        return false;
-    }
-    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
-    std::uint64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t ch = text[i].unicode();
-        if (ch < u'0' || ch > u'9') {
-            return false;
-        }
-        const unsigned digit = unsigned(ch - u'0');
-        if (magnitude > (limit - digit) / 10) {
-            return false;
-        }
-        magnitude = magnitude * 10 + digit;
-    }
-    out = negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
-    return true;
-}
-
-// A number in the C locale's notation ("1.5", "-2e10", "inf", "nan"), read without a locale.
-bool parse_real(QStringView text, double& out) {
-    char ascii[64];
-    if (text.startsWith(u'+')) {
-        text = text.sliced(1);
-    }
-    if (text.isEmpty() || text.size() > qsizetype(sizeof ascii)) {
-        return false;
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t ch = text[i].unicode();
-        ascii[i] = ch < 0x80 ? char(ch) : '?';
-    }
-    const char* end = ascii + text.size();
-    const auto [stop, error] = std::from_chars(ascii, end, out);
-    return error == std::errc() && stop == end;
-}
-
 // One field into its cell (a null cell when it does not convert or its column does not take
 // it, and false).
 bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView field,
@@ -440,7 +443,7 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
                           std::size_t(field.size()));
             return true;
         case value_kind::integer:
-            ok = parse_integer(field.trimmed(), n) &&
+            ok = parse_integer_text(field.trimmed(), n) &&
                  (column == nullptr || integer_fits(*column, n));
             if (ok) {
                 rows.put_integer(col0, index, n);
@@ -448,7 +451,7 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
             break;
         case value_kind::real: {
             double real = 0;
-            ok = parse_real(field.trimmed(), real);
+            ok = parse_real_text(field.trimmed(), real);
             if (ok) {
                 rows.put_real(col0, index, real);
             }

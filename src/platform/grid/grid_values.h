@@ -71,6 +71,10 @@ bool parse_time_text(QStringView text, std::int64_t& micros);      // since midn
 bool parse_date_text(const char* text, std::size_t length, std::int64_t& julian_day);
 bool parse_datetime_text(const char* text, std::size_t length, std::int64_t& micros);
 bool parse_time_text(const char* text, std::size_t length, std::int64_t& micros);
+// Numbers as typed, read without a locale: decimal digits with an optional sign within int64;
+// a real in C notation ("1.5", "+2e10", "inf", "nan"). No spaces around them.
+bool parse_integer_text(QStringView text, std::int64_t& value);
+bool parse_real_text(QStringView text, double& value);
 
 constexpr std::int64_t unix_epoch_julian_day = 2440588;
 constexpr std::int64_t micros_per_day = 86400000000LL;
