@@ -250,6 +250,7 @@ class datawindow : public QWidget {
     void mouse_event(const QWidget* source, const QPoint& pos, int kind);  // 0 press,1 dbl,2 right
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
     long import_records(grid_import::record_reader& reader, long first_line);
+    bool append_records(const grid_import::record_batch& batch);  // false when a field was refused
     void drop_rows_after(long last_kept);  // rows that were never shown or committed
 
     grid_description description_;

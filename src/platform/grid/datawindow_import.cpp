@@ -1,7 +1,8 @@
 // The grid's import: rows of tab-separated text from a string, a file or the clipboard, added
-// after the others as new rows. Each record is converted by the grid's bulk append into rows
-// held apart, which are appended (and announced to the views) a batch at a time. All or
-// nothing: a line that fails takes back the rows this call added, before anything is painted.
+// after the others as new rows, converted by the grid's bulk append (append_text_row) a batch
+// of records at a time, each batch announced to the views at once. All or nothing: a line that
+// fails takes back the rows this call added, before anything is painted. The CSV command, which
+// reads its own lines, holds its converted rows apart until it appends them.
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_view.h"
 #include "platform/textfile/textfile.h"
@@ -48,6 +49,7 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
     const long before = row_count();
     // In a grid of one column an empty line is that column's NULL; elsewhere it holds no row.
     const bool empty_line_is_row = column_count() == 1;
+    grid_import::record_batch batch;
     std::vector<QStringView> fields;
     for (;;) {
         const int got = reader.next(fields);
@@ -55,20 +57,52 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
             import_failure_ = reader.failed();
             break;
         }
-        if (got == 0) {
-            append_held_rows();
-            return row_count() - before;
+        if (got == 0 || long(batch.size()) == import_batch_rows) {
+            if (!append_records(batch)) {
+                break;
+            }
+            batch.clear();
+            if (got == 0) {
+                return row_count() - before;
+            }
         }
-        if (reader.line() >= first_line && !(reader.blank() && !empty_line_is_row) &&
-            !hold_import_row(fields)) {
-            import_failure_.line = reader.line();
-            break;
+        if (reader.line() >= first_line && !(reader.blank() && !empty_line_is_row)) {
+            batch.add(reader, fields);
         }
     }
-    import_held_ = 0;
-    import_rows_.clear_rows();
     drop_rows_after(before);
     return import_failure_.code;
+}
+
+bool datawindow::append_records(const grid_import::record_batch& batch) {
+    const long count = long(batch.size());
+    if (count == 0) {
+        return true;
+    }
+    const long first = row_count() + 1;
+    bool stored = true;
+    std::vector<cell_error> refused;
+    syncing_current_ = true;  // the views must not move the current row themselves
+    model_->insert_begin(int(first - 1), int(first - 1 + count - 1));
+    std::size_t begin = 0;
+    for (long i = 0; i < count; ++i) {
+        // Every announced row is added, also after a refusal (the caller then drops them all).
+        const std::size_t end = batch.ends[std::size_t(i)];
+        if (!append_text_row(storage_, batch.fields.data() + begin, stored ? end - begin : 0,
+                             first + i, refused, &description_.columns) &&
+            stored) {
+            import_failure_ = {};
+            import_failure_.code = grid_import::refused_value;
+            import_failure_.line = batch.lines[std::size_t(i)];
+            import_failure_.column = refused.front().column;
+            import_failure_.field = refused.front().text;
+            stored = false;
+        }
+        begin = end;
+    }
+    model_->insert_end();
+    syncing_current_ = false;
+    return stored;
 }
 
 bool datawindow::hold_import_row(const std::vector<QStringView>& fields) {

@@ -274,7 +274,7 @@ void grid_storage::clear_rows() {
     texts_.clear();
 }
 
-std::uint32_t grid_storage::add_rows(std::uint32_t n) {
+std::uint32_t grid_storage::add_rows(std::uint32_t n, row_state state) {
     const std::uint32_t first = stored_;
     const std::uint64_t total = std::uint64_t(stored_) + n;
     if (total >= std::numeric_limits<std::uint32_t>::max()) {
@@ -298,7 +298,7 @@ std::uint32_t grid_storage::add_rows(std::uint32_t n) {
         }
     }
     rows_ += n;
-    flags_.resize(stored_, std::uint8_t(row_state::not_modified));
+    flags_.resize(stored_, std::uint8_t(state));
     return first;
 }
 

@@ -113,9 +113,10 @@ class grid_storage {
     }
     long next_selected(long after) const;  // 0 when none
 
-    // Filling, for the fetch: appends n rows at the end and returns the storage index of the
-    // first. Every cell of those rows must then be written with one put_ function.
-    std::uint32_t add_rows(std::uint32_t n);
+    // Filling, for the fetch and the bulk append: appends n rows at the end (in this state) and
+    // returns the storage index of the first. Every cell of those rows must then be written
+    // with one put_ function.
+    std::uint32_t add_rows(std::uint32_t n, row_state state = row_state::not_modified);
     void put_null(int col0, std::uint32_t index) { set_null_bit(col0, index, true); }
     void put_integer(int col0, std::uint32_t index, std::int64_t v) { put_slot(col0, index, v); }
     void put_real(int col0, std::uint32_t index, double v) {

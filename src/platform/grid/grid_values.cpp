@@ -497,7 +497,7 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
 
 bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t count, long row,
                      std::vector<cell_error>& errors, const QVector<grid_column>* columns) {
-    const std::uint32_t index = rows.add_rows(1);
+    const std::uint32_t index = rows.add_rows(1, row_state::new_modified);
     bool fits = true;
     for (int c = 0; c < rows.column_count(); ++c) {
         const QStringView field = std::size_t(c) < count ? fields[c] : QStringView();

@@ -120,13 +120,14 @@ struct append_result {
 };
 
 // Converts one row of texts (fields in column order) by the column kinds of `rows`, as a typed
-// edit of each column converts it, into a new row at the end of `rows`: an empty or missing
-// field is null (whatever the type), extra fields are ignored. With `columns`, a value must also
-// be one its column takes (an integer column's range). False when a field does not convert:
-// each bad cell is added to `errors` (with `row` as its row number) and the row is left at the
-// end with those cells null, for the caller to leave out (grid_storage::append takes a count).
-// Gathering rows in a storage of their own and appending them at once is the bulk path: typed
-// all the way, no QVariant and no string made for a field.
+// edit of each column converts it, into a new row (new_modified) at the end of `rows`: an empty
+// or missing field is null (whatever the type), extra fields are ignored. With `columns`, a
+// value must also be one its column takes (an integer column's range). False when a field does
+// not convert: each bad cell is added to `errors` (with `row` as its row number) and the row is
+// left at the end with those cells null, for the caller to leave out or drop. Typed all the
+// way: no QVariant and no string made for a field. Rows go straight into a grid's storage
+// while it announces them, or into a storage of their own appended at once
+// (grid_storage::append takes a count).
 bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t count, long row,
                      std::vector<cell_error>& errors,
                      const QVector<grid_column>* columns = nullptr);
