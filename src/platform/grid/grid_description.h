@@ -36,6 +36,7 @@ struct grid_column {
     QString dbname;  // "table.column", or the same as name for a computed column
     QString type;    // "char(20)", "long", "decimal(2)", "number", "date", "datetime", "time"
     value_kind kind = value_kind::text;
+    int sql_type = 0;       // the ODBC type the driver reports (SQL_VARCHAR, SQL_GUID, ...)
     int size = 0;           // characters for text, precision for decimals
     int scale = 0;          // digits after the point for decimals
     bool single = false;    // a REAL (single precision): shown with the digits of a float

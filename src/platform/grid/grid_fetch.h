@@ -56,6 +56,10 @@ class grid_fetch {
     bool read_whole(SQLUSMALLINT column, SQLSMALLINT c_type, SQLULEN row_in_block,
                     std::vector<char>& out);
     void store_block(grid_storage& target, SQLULEN rows);
+    // A decimal, date, date-time or time the driver wrote as text, into its typed slot or, when
+    // it does not fit there, kept as that text.
+    void store_text_value(grid_storage& target, int col, std::uint32_t index, const char* text,
+                          std::size_t n);
 
     SQLHDBC dbc_;
     const grid_description& description_;

@@ -189,7 +189,7 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
             bool negative = false;
             QString digits;
             int scale = 0;
-            if (!split_decimal(text, negative, digits, scale) || scale > 254) {
+            if (!split_decimal(text, negative, digits, scale)) {
                 return false;
             }
             out = normal_decimal(negative, digits, scale);
@@ -206,6 +206,16 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
             return true;
         }
         case value_kind::datetime: {
+            // A text keeps its microseconds: it is stored in the exact form.
+            std::int64_t micros = 0;
+            if (value.typeId() == QMetaType::QString && parse_datetime_text(text, micros)) {
+                grid_value v;
+                v.kind = value_kind::datetime;
+                v.null = false;
+                v.number = micros;
+                out = exact_text(v);
+                return true;
+            }
             const QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
                                  : value.typeId() == QMetaType::QDate
                                      ? QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)
@@ -217,6 +227,15 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
             return true;
         }
         case value_kind::time: {
+            std::int64_t micros = 0;
+            if (value.typeId() == QMetaType::QString && parse_time_text(text, micros)) {
+                grid_value v;
+                v.kind = value_kind::time;
+                v.null = false;
+                v.number = micros;
+                out = exact_text(v);
+                return true;
+            }
             const QTime t = value.typeId() == QMetaType::QTime ? value.toTime() : parse_time(text);
             if (!t.isValid()) {
                 return false;
@@ -356,7 +375,7 @@ bool grid_storage::put_decimal(int col0, std::uint32_t index, const char* text,
     }
     QVariant exact;
     if (!convert(value_kind::decimal, QString::fromLatin1(text, qsizetype(length)), exact)) {
-        put_null(col0, index);
+        put_kept_text(col0, index, text, length);  // "NaN": shown as the database wrote it
         return false;
     }
     const QString s = exact.toString();
@@ -466,12 +485,24 @@ void grid_storage::store(int col0, std::uint32_t index, const QVariant& v) {
         case value_kind::date:
             put_days(col0, index, v.toDate().toJulianDay());
             break;
-        case value_kind::datetime:
-            put_micros(col0, index, micros_of(v.toDateTime()));
+        case value_kind::datetime: {
+            std::int64_t micros = 0;
+            if (v.typeId() == QMetaType::QString && parse_datetime_text(v.toString(), micros)) {
+                put_micros(col0, index, micros);
+            } else {
+                put_micros(col0, index, micros_of(v.toDateTime()));
+            }
             break;
-        case value_kind::time:
-            put_micros(col0, index, std::int64_t(v.toTime().msecsSinceStartOfDay()) * 1000);
+        }
+        case value_kind::time: {
+            std::int64_t micros = 0;
+            if (v.typeId() == QMetaType::QString && parse_time_text(v.toString(), micros)) {
+                put_micros(col0, index, micros);
+            } else {
+                put_micros(col0, index, std::int64_t(v.toTime().msecsSinceStartOfDay()) * 1000);
+            }
             break;
+        }
     }
 }
 

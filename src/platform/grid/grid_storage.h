@@ -132,7 +132,8 @@ class grid_storage {
     void put_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length) {
         put_slot(col0, index, texts_.add(text, length));
     }
-    // An ASCII decimal number as the database wrote it ("-12.340"); false when it is not one.
+    // An ASCII decimal number as the database wrote it ("-12.340"); false when it is not one
+    // ("NaN"), which is then kept as the database's text.
     bool put_decimal(int col0, std::uint32_t index, const char* text, std::size_t length);
     // The database's own text for a value that does not fit the column's typed form (a NaN
     // decimal, a time of 24:00:00): shown and written back exactly as given.
