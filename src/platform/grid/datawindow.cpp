@@ -16,6 +16,7 @@
 
 #include "platform/grid/grid_fetch.h"
 #include "platform/grid/grid_view.h"
+#include "platform/grid/grid_widths.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/ui.h"
@@ -254,6 +255,7 @@ int datawindow::create(const grid_description& description) {
     if (description_.headings.size() != description_.columns.size()) {
         description_.headings.resize(description_.columns.size());
     }
+    set_default_widths(description_);
     storage_.reset(kinds_of(description_));
     current_row_ = 0;
     current_column_ = 1;

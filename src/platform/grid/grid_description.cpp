@@ -1,7 +1,5 @@
 #include "platform/grid/grid_description.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -205,18 +203,8 @@ QString grid_type_name(int sql_type, int size, int scale, value_kind* kind) {
     return name;
 }
 
-int column_width_units(const grid_font& font, int chars) {
-    QFont qfont(font.face.isEmpty() ? QFont().family() : font.face);
-    qfont.setPointSize(std::max(1, font.points));
-    const QFontMetrics metrics(qfont);
-    const int pixels = metrics.horizontalAdvance(QLatin1Char('0')) * std::max(1, chars) + 8;
-    return int(ui::px_to_units(pixels));
-}
+namespace {}  // namespace
 
-namespace {
-
-// Characters a value of the column needs at most, for its first width: the driver's display
-// size where it gives one (a timestamp with its zone, a uuid), within bounds a screen can show.
 int display_chars(const grid_column& c) {
     const int reported = c.display_chars;
     switch (c.kind) {
@@ -237,6 +225,8 @@ int display_chars(const grid_column& c) {
     }
     return std::clamp(reported > 0 ? reported : (c.size > 0 ? c.size : 32), 1, 64);
 }
+
+namespace {
 
 // SQLite has no decimal type: its driver reports a DECIMAL(7,2) column as text or double, but
 // the declared type name says what the column holds.
@@ -435,12 +425,5 @@ grid_description describe_select(transaction& session, const QString& sql,
     }
 
     apply_presentation(d, presentation);
-    for (int i = 0; i < d.columns.size(); ++i) {
-        grid_column& c = d.columns[i];
-        const int chars = std::max<int>(display_chars(c), d.headings[i].text.size());
-        c.width = column_width_units(d.column_style.font, chars);
-        d.headings[i].width = c.width;
-    }
-    d.lay_out();
-    return d;
+    return d;  // widths 0: the view measures them in its fonts
 }

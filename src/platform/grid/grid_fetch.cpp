@@ -171,26 +171,49 @@ bool grid_fetch::read_whole(SQLUSMALLINT column, SQLSMALLINT c_type, SQLULEN row
     out.clear();
     if (rowset_ > 1 && !SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row_in_block + 1),
                                                 SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+        fail(SQL_HANDLE_STMT, stmt_);
         return false;
     }
     const SQLLEN terminator = c_type == SQL_C_WCHAR ? 2 : 1;
-    char piece[16384];
-    while (true) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt_, column, c_type, piece, sizeof piece, &indicator);
-        if (rc == SQL_NO_DATA) {
-            return true;
+    // Few large pieces: a driver may convert the whole rest of the value for every piece, so
+    // many small pieces of a value of 100 MB would take minutes. The first piece tells the
+    // length (or that it is unknown: then each piece doubles).
+    SQLLEN piece = 1 << 16;
+    try {
+        while (true) {
+            const std::size_t used = out.size();
+            out.resize(used + std::size_t(piece));
+            SQLLEN indicator = 0;
+            const SQLRETURN rc =
+                SQLGetData(stmt_, column, c_type, out.data() + used, piece, &indicator);
+            if (rc == SQL_NO_DATA) {
+                out.resize(used);
+                return true;
+            }
+            if (!SQL_SUCCEEDED(rc)) {
+                fail(SQL_HANDLE_STMT, stmt_);
+                out.clear();
+                return false;
+            }
+            if (indicator == SQL_NULL_DATA) {
+                out.clear();
+                return true;
+            }
+            const bool more = indicator == SQL_NO_TOTAL || indicator > piece - terminator;
+            if (!more) {
+                out.resize(used + std::size_t(indicator));
+                return true;
+            }
+            out.resize(used + std::size_t(piece - terminator));
+            piece = indicator == SQL_NO_TOTAL ? piece * 2
+                                              : indicator - (piece - terminator) + terminator;
         }
-        if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) {
-            return rc != SQL_ERROR && rc != SQL_INVALID_HANDLE;
-        }
-        const bool more =
-            indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof piece) - terminator;
-        const SQLLEN bytes = more ? SQLLEN(sizeof piece) - terminator : indicator;
-        out.insert(out.end(), piece, piece + bytes);
-        if (!more) {
-            return true;
-        }
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        out.shrink_to_fit();
+        error_code_ = -1;
+        error_text_ = QStringLiteral("値が大きすぎてメモリに読み込めません（列 %1）").arg(column);
+        return false;
     }
 }
 
@@ -251,7 +274,6 @@ void grid_fetch::store_block(grid_storage& target, SQLULEN rows) {
                     }
                     if (length == SQL_NO_TOTAL || length > b.element_bytes - 2) {
                         if (!read_whole(SQLUSMALLINT(col + 1), SQL_C_WCHAR, r, whole)) {
-                            fail(SQL_HANDLE_STMT, stmt_);
                             target.put_null(col, index);
                             break;
                         }
@@ -289,7 +311,6 @@ void grid_fetch::store_block(grid_storage& target, SQLULEN rows) {
                     std::size_t n = std::size_t(length);
                     if (length == SQL_NO_TOTAL || length > b.element_bytes - 1) {
                         if (!read_whole(SQLUSMALLINT(col + 1), SQL_C_CHAR, r, whole)) {
-                            fail(SQL_HANDLE_STMT, stmt_);
                             target.put_null(col, index);
                             break;
                         }

@@ -4,9 +4,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <limits>
 
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_view.h"
+
+#include "platform/grid/grid_values.h"
 #include "platform/ui/qt_color.h"
 
 namespace grid_internal {
@@ -65,6 +68,7 @@ QVariant grid_model::data(const QModelIndex& index, int role) const {
          column <= owner_->range_last_column_);
     switch (role) {
         case Qt::DisplayRole:
+            return display_text(owner_->storage().value(row, column));
         case Qt::EditRole:
             return owner_->get_item_text(row, column);
         case Qt::BackgroundRole:
@@ -264,6 +268,9 @@ QWidget* grid_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     auto* edit = new QLineEdit(parent);
     edit->setObjectName("dw_edit");
     edit->setFrame(false);
+    // A line edit keeps 32,767 characters by default: a longer value would be cut short the
+    // moment the cell was left, and the cut value stored.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setFont(qt_font(owner_->description().column_style.font));
     edit->installEventFilter(const_cast<grid_delegate*>(this));
     editor_ = edit;

@@ -2,7 +2,7 @@
 // PostgreSQL (types, names, computed columns, keys, update table, element order).
 #include <gtest/gtest.h>
 
-#include "grid_fixture.h"
+#include "core_fixture.h"
 #include "platform/grid/grid_description.h"
 
 namespace {
@@ -123,14 +123,11 @@ TEST_P(grid_describe, a_single_table_query_names_its_columns_keys_and_update_tab
     EXPECT_EQ(names.mid(5), (QStringList{"id", who, "salary", "hired", "compute_0001"}));
     EXPECT_EQ(d.heading_number(names[1]), 2);
     EXPECT_EQ(d.column_number("hired"), 4);
-    // Widths and positions in layout units, headings in the presentation colour.
+    // Widths are the view's (fonts); the core gives the characters a value needs.
     for (int i = 0; i < d.columns.size(); ++i) {
-        EXPECT_GT(d.columns[i].width, 0);
-        EXPECT_EQ(d.headings[i].width, d.columns[i].width);
+        EXPECT_EQ(d.columns[i].width, 0);
+        EXPECT_GT(display_chars(d.columns[i]), 0);
         EXPECT_EQ(d.headings[i].background, 14737632);
-        if (i > 0) {
-            EXPECT_EQ(d.columns[i].x, d.columns[i - 1].x + d.columns[i - 1].width);
-        }
     }
 }
 
@@ -162,9 +159,9 @@ TEST(grid_describe_widths, every_type_is_wide_enough_for_its_display_size) {
         "'abc'::bytea AS b",
         presentation, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_GE(d.columns[0].width, column_width_units(d.column_style.font, 26));
-    EXPECT_GE(d.columns[1].width, column_width_units(d.column_style.font, 36));
-    EXPECT_GE(d.columns[2].width, column_width_units(d.column_style.font, 8));
+    EXPECT_GE(display_chars(d.columns[0]), 26);
+    EXPECT_GE(display_chars(d.columns[1]), 36);
+    EXPECT_GE(display_chars(d.columns[2]), 8);
 }
 
 TEST_P(grid_describe, joins_and_tables_without_a_key_have_no_update_table) {
@@ -193,9 +190,6 @@ TEST_P(grid_describe, a_query_the_database_refuses_gives_its_message) {
         describe_select(*session_, "SELECT nosuchcolumn FROM emp", presentation, error);
     EXPECT_TRUE(d.empty());
     EXPECT_TRUE(error.contains("nosuchcolumn")) << error.toStdString();
-    datawindow grid;
-    EXPECT_EQ(grid.create(d), -1);
-    EXPECT_FALSE(grid.has_description());
 }
 
 // sqliteodbc reports the length of a name in UTF-8 bytes, more than its UTF-16 characters.

@@ -2,7 +2,7 @@
 // text says and what its cell shows, for the values that used to be lost or changed.
 #include <gtest/gtest.h>
 
-#include "grid_fixture.h"
+#include "core_fixture.h"
 #include "platform/grid/grid_fetch.h"
 #include "platform/grid/grid_values.h"
 
@@ -61,7 +61,9 @@ void expect_values(transaction& session, const QString& sql, const std::vector<v
         EXPECT_FALSE(v.null) << e.sql;
         EXPECT_EQ(exact_text(v).left(80).toStdString(), e.exact.left(80).toStdString()) << e.sql;
         EXPECT_TRUE(exact_text(v) == e.exact) << "exact: " << exact_text(v).size() << " chars";
-        EXPECT_TRUE(display_text(v) == e.exact) << "display";
+        const QString shown =
+            e.exact.size() > display_limit ? e.exact.left(display_limit) + QChar(0x2026) : e.exact;
+        EXPECT_TRUE(display_text(v) == shown) << "display";
         if (*e.kind != 0) {
             EXPECT_STREQ(kind_name(v.kind), e.kind) << e.sql;
         }
@@ -157,6 +159,34 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
         columns << QString::fromUtf8(c.sql);
     }
     expect_values(*session, "SELECT " + columns.join(", ") + " FROM v", cases);
+}
+
+}  // namespace
+
+namespace {
+
+// A value of 100 MB arrives whole: every character, in one cell.
+void expect_long_text(transaction& session, const QString& sql, qsizetype length) {
+    grid_description d;
+    const grid_storage s = fetch_all(session, sql, d);
+    ASSERT_EQ(s.row_count(), 1);
+    const grid_value v = s.value(1, 1);
+    ASSERT_FALSE(v.null);
+    EXPECT_EQ(v.text.size(), length);
+    EXPECT_EQ(v.text.count(u'x'), length);
+    EXPECT_EQ(s.value(1, 2).text, QStringView(u"end"));
+}
+
+TEST(grid_value_table, a_100_mb_text_arrives_whole_from_postgresql) {
+    const auto db = test_support::make_pg_database();
+    auto session = grid_test::connect(db);
+    expect_long_text(*session, "SELECT repeat('x', 100000000), 'end'::varchar(3)", 100000000);
+}
+
+TEST(grid_value_table, a_100_mb_text_arrives_whole_from_sqlite) {
+    const auto db = test_support::make_sqlite_database();
+    auto session = grid_test::connect(db);
+    expect_long_text(*session, "SELECT printf('%.100000000c', 'x'), 'end'", 100000000);
 }
 
 }  // namespace
