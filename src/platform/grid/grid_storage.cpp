@@ -12,7 +12,7 @@
 // A text of 2^24 - 1 characters or more keeps its length in the two characters before it.
 
 namespace {
-constexpr std::size_t first_chunk_chars = 1 << 16;
+constexpr std::size_t first_chunk_chars = 1 << 10;
 constexpr std::size_t max_chunk_chars = 1 << 22;
 constexpr std::uint64_t long_length = 0xffffff;
 }  // namespace
@@ -65,7 +65,16 @@ QString text_pool::get(ref r) const {
     return QString(reinterpret_cast<const QChar*>(at), qsizetype(n));
 }
 
-void text_pool::clear() {
+void text_pool::clear(bool keep_last) {
+    if (keep_last && !chunks_.empty()) {
+        // The last chunk is the largest: it serves the next texts.
+        std::unique_ptr<char16_t[]> last = std::move(chunks_.back());
+        chunks_.clear();
+        chunks_.push_back(std::move(last));
+        used_ = 0;
+        bytes_ = capacity_ * sizeof(char16_t);
+        return;
+    }
     chunks_.clear();
     used_ = capacity_ = bytes_ = 0;
 }
@@ -293,20 +302,75 @@ void grid_storage::reset(const grid_description& description) {
     }
 }
 
-void grid_storage::clear_rows() {
+void grid_storage::clear_rows(bool keep_blocks) {
     for (column& c : columns_) {
-        c.chunks.clear();
-        c.scales.clear();
+        if (keep_blocks) {
+            for (chunk& k : c.chunks) {
+                std::memset(k.nulls.get(), 0, k.capacity / 8);
+            }
+        } else {
+            c.chunks.clear();
+        }
         c.kept.clear();
     }
     stored_ = 0;
     order_ = {};
     ordered_ = false;
     rows_ = 0;
-    flags_ = {};
+    if (keep_blocks) {
+        flags_.clear();
+    } else {
+        flags_ = {};
+    }
     originals_.clear();
     deleted_ = {};
-    texts_.clear();
+    texts_.clear(keep_blocks);
+}
+
+void grid_storage::grow_chunk(chunk& k, std::uint32_t capacity, bool with_scales) {
+    auto values = std::make_unique_for_overwrite<std::uint64_t[]>(capacity);
+    auto nulls = std::make_unique<std::uint64_t[]>(capacity / 64);  // zeroed
+    std::unique_ptr<std::uint8_t[]> scales;
+    if (with_scales) {
+        scales = std::make_unique<std::uint8_t[]>(capacity);
+    }
+    if (k.capacity > 0) {
+        std::memcpy(values.get(), k.values.get(), k.capacity * sizeof(std::uint64_t));
+        std::memcpy(nulls.get(), k.nulls.get(), k.capacity / 8);
+        if (with_scales) {
+            std::memcpy(scales.get(), k.scales.get(), k.capacity);
+        }
+    }
+    k.values = std::move(values);
+    k.nulls = std::move(nulls);
+    k.scales = std::move(scales);
+    k.capacity = capacity;
+}
+
+void grid_storage::reserve_rows(std::uint64_t end) {
+    if (end == 0) {
+        return;
+    }
+    const std::size_t chunks_needed = std::size_t((end + chunk_rows - 1) / chunk_rows);
+    for (column& c : columns_) {
+        const bool decimal = c.kind == value_kind::decimal;
+        if (c.chunks.empty()) {
+            c.chunks.emplace_back();
+        }
+        // The first chunk doubles until it is whole; the others are whole from the start.
+        chunk& first = c.chunks.front();
+        if (first.capacity < chunk_rows && first.capacity < end) {
+            std::uint32_t capacity = std::max(first.capacity, first_chunk_rows);
+            while (capacity < end && capacity < chunk_rows) {
+                capacity *= 2;
+            }
+            grow_chunk(first, capacity, decimal);
+        }
+        while (c.chunks.size() < chunks_needed) {
+            c.chunks.emplace_back();
+            grow_chunk(c.chunks.back(), chunk_rows, decimal);
+        }
+    }
 }
 
 std::uint32_t grid_storage::add_rows(std::uint32_t n) {
@@ -315,17 +379,7 @@ std::uint32_t grid_storage::add_rows(std::uint32_t n) {
     if (total >= std::numeric_limits<std::uint32_t>::max()) {
         return first;  // cannot happen with real memory; keeps the indexes sound
     }
-    const std::size_t chunks_needed = (total + chunk_rows - 1) / chunk_rows;
-    for (column& c : columns_) {
-        while (c.chunks.size() < chunks_needed) {
-            auto k = std::make_unique_for_overwrite<chunk>();
-            std::memset(k->nulls, 0, sizeof k->nulls);
-            c.chunks.push_back(std::move(k));
-            if (c.kind == value_kind::decimal) {
-                c.scales.push_back(std::make_unique<std::uint8_t[]>(chunk_rows));
-            }
-        }
-    }
+    reserve_rows(total);
     stored_ = std::uint32_t(total);
     if (ordered_) {
         for (std::uint32_t i = first; i < stored_; ++i) {
@@ -784,7 +838,10 @@ std::size_t grid_storage::bytes() const {
     std::size_t total =
         texts_.bytes() + order_.capacity() * sizeof(std::uint32_t) + flags_.capacity();
     for (const column& c : columns_) {
-        total += c.chunks.size() * sizeof(chunk) + c.scales.size() * chunk_rows;
+        for (const chunk& k : c.chunks) {
+            total += std::size_t(k.capacity) * (sizeof(std::uint64_t) + (k.scales ? 1 : 0)) +
+                     k.capacity / 8;
+        }
     }
     return total;
 }
