@@ -22,13 +22,14 @@
 
 class transaction;
 class QSplitter;
+class QEventLoop;
+class grid_retriever;
 
 namespace grid_internal {
 class grid_model;
 class grid_view;
 class grid_header;
 class grid_delegate;
-class retrieve_worker;
 }  // namespace grid_internal
 
 class datawindow : public QWidget {
@@ -187,7 +188,6 @@ class datawindow : public QWidget {
     friend class grid_internal::grid_model;
     friend class grid_internal::grid_view;
     friend class grid_internal::grid_header;
-    friend class grid_internal::retrieve_worker;
     friend class grid_internal::grid_delegate;
 
     void apply_layout();  // widths, fonts, row height into the views
@@ -198,6 +198,7 @@ class datawindow : public QWidget {
     void move_current_silently(long row);  // the views follow, no notification  // the editor shows
                                            // the cell's stored value again
     void finish_retrieve(std::uint64_t generation, long code, const QString& text, bool cancelled);
+    void give_up_retrieve();  // cancels a running retrieve and drops what it still sends
     void append_batch(std::uint64_t generation, const grid_storage& rows);
     void drain_batches(std::uint64_t generation);          // takes what the fetch thread queued
     bool report_db_error(long code, const QString& text);  // true when a box was shown
@@ -228,6 +229,8 @@ class datawindow : public QWidget {
     grid_internal::grid_view* left_ = nullptr;   // the only pane when not split
     grid_internal::grid_view* right_ = nullptr;  // shown when split
     grid_internal::grid_delegate* delegate_ = nullptr;
-    std::unique_ptr<grid_internal::retrieve_worker> worker_;
-    std::unique_ptr<grid_internal::retrieve_worker> retired_;  // ended, its thread finishing
+    std::unique_ptr<grid_retriever> retriever_;
+    std::unique_ptr<grid_retriever> retired_;  // ended, its thread finishing
+    QEventLoop* sync_loop_ = nullptr;          // where a synchronous retrieve waits
+    long sync_result_ = 0;                     // what the synchronous retrieve returns
 };

@@ -33,6 +33,8 @@ class grid_fetch {
     // 0 at the end of the result, -1 on a database error (see error()).
     long read(grid_storage& target, long max_rows);
     void close();
+    // Forgets the statement without freeing it: its connection was dropped, which freed it.
+    void abandon() { stmt_ = SQL_NULL_HSTMT; }
 
     SQLHSTMT statement() const { return stmt_; }
     long error_code() const { return error_code_; }
