@@ -867,6 +867,10 @@ void datawindow::set_horizontal_scroll_position2(int units) {
     right_->horizontalScrollBar()->setValue(ui::units_to_px(units));
 }
 
+QWidget* datawindow::cell_editor() const {
+    return delegate_->editor();
+}
+
 // ---- mouse --------------------------------------------------------------------------------
 
 QString datawindow::element_at(const QWidget* source, const QPoint& pos, long* row) const {
@@ -887,7 +891,7 @@ QString datawindow::element_at(const QWidget* source, const QPoint& pos, long* r
     return QStringLiteral("datawindow");
 }
 
-void datawindow::mouse_event(const QWidget* source, const QPoint& pos, int kind) {
+void datawindow::pane_mouse_event(const QWidget* source, const QPoint& pos, int kind) {
     last_click_answer_ = 0;
     if (!has_description()) {
         return;

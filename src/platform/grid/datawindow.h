@@ -166,6 +166,24 @@ class datawindow : public QWidget {
     // First row shown at the top of the panes.
     long first_visible_row() const;
 
+    // ---- for the grid's own panes, headings and cell editor ----
+    bool in_selected_range(long row, int column) const {
+        return range_first_row_ > 0 && row >= range_first_row_ && row <= range_last_row_ &&
+               column >= range_first_column_ && column <= range_last_column_;
+    }
+    // A mouse press (kind 0), double click (1) or right press (2) at pos of a pane or heading:
+    // the grid sends its notification.
+    void pane_mouse_event(const QWidget* source, const QPoint& pos, int kind);
+    // The clicked handler answered the last press with 1: the grid does not handle it.
+    bool last_click_handled_by_handler() const { return last_click_answer_ != 0; }
+    // The last rejected value keeps the focus in its cell.
+    bool reject_keeps_focus() const { return reject_keeps_focus_; }
+    // The grid itself is moving the panes' current cell (or their rows): they follow quietly.
+    bool moving_current() const { return syncing_current_; }
+    // The user made a cell current: the grid accepts the open edit and notifies.
+    void make_current(long row, int column) { set_current(row, column, true); }
+    QWidget* cell_editor() const;
+
   signals:
     void retrieve_start();
     void retrieve_row(long row);
@@ -185,11 +203,6 @@ class datawindow : public QWidget {
     void drop(const QString& source);
 
   private:
-    friend class grid_internal::grid_model;
-    friend class grid_internal::grid_view;
-    friend class grid_internal::grid_header;
-    friend class grid_internal::grid_delegate;
-
     void apply_layout();  // widths, fonts, row height into the views
     void apply_pointers();
     void set_current(long row, int column, bool notify);
@@ -203,7 +216,6 @@ class datawindow : public QWidget {
     void drain_batches(std::uint64_t generation);          // takes what the fetch thread queued
     bool report_db_error(long code, const QString& text);  // true when a box was shown
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
-    void mouse_event(const QWidget* source, const QPoint& pos, int kind);  // 0 press,1 dbl,2 right
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
 
     grid_description description_;
