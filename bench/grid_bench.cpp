@@ -263,6 +263,7 @@ grid_description describe(transaction& s) {
 struct grid_result {
     double seconds = 0;
     double peak_bytes = 0;
+    double storage_bytes = 0;  // what the grid's storage holds at the end
     long rows = 0;
     double max_pause_ms = 0;
 };
@@ -297,6 +298,7 @@ grid_result grid_retrieve(transaction& s, const grid_description& d, bool async)
         out.seconds = clock.nsecsElapsed() / 1e9;
         out.rows = grid.row_count();
         out.peak_bytes = meter.growth_bytes();
+        out.storage_bytes = double(grid.storage().bytes());
         out.max_pause_ms = double(longest);
     }
     s.set_async(false);
@@ -343,6 +345,7 @@ struct measured {
     baseline_result base;  // the last baseline run (rows, raw bytes)
     samples base_seconds, grid_seconds, grid_peak;
     long grid_rows = 0;
+    double storage_bytes = 0;
 };
 
 // Warm-up, then baseline and synchronous retrieve in turns.
@@ -360,6 +363,7 @@ measured measure(transaction& s, const grid_description& d) {
                 m.grid_seconds.add(g.seconds);
                 m.grid_peak.add(g.peak_bytes);
                 m.grid_rows = g.rows;
+                m.storage_bytes = g.storage_bytes;
             }
         }
     }
@@ -380,10 +384,13 @@ void report(const char* name, const measured& m, double cli, const char* cli_nam
     std::printf("  %-25s     %7.3f s\n", cli_name, cli);
     std::printf("  grid / %-17s     %7.2f      (target <= 1.0)\n", cli_name,
                 m.grid_seconds.min() / cli);
-    std::printf("  peak memory growth        min %7.1f MB = %.2f x raw, median %.2f x raw "
-                "(target <= 1.5)\n",
-                m.grid_peak.min() / 1e6, m.grid_peak.min() / m.base.raw_bytes,
-                m.grid_peak.median() / m.base.raw_bytes);
+    std::printf(
+        "  peak memory growth        min %7.1f MB = %.2f x raw, median %.2f x raw "
+        "(target <= 1.5)\n",
+        m.grid_peak.min() / 1e6, m.grid_peak.min() / m.base.raw_bytes,
+        m.grid_peak.median() / m.base.raw_bytes);
+    std::printf("  of which the storage      %7.1f MB = %.2f x raw\n", m.storage_bytes / 1e6,
+                m.storage_bytes / m.base.raw_bytes);
     std::printf(
         "  async retrieve            %7.3f s  rows %ld, longest UI pause %.0f ms (target < 50)\n",
         async.seconds, async.rows, async.max_pause_ms);
@@ -392,10 +399,12 @@ void report(const char* name, const measured& m, double cli, const char* cli_nam
 // A result of one row and 50 columns of every kind: what its storage holds.
 void report_one_wide_row(transaction& s) {
     QStringList columns, values;
-    const char* types[] = {"integer", "numeric(12,2)", "varchar(20)", "date", "timestamp",
-                           "double precision", "text", "time", "bigint", "numeric"};
-    const char* literals[] = {"1", "12.5", "'abc'", "'2024-01-02'", "'2024-01-02 03:04:05'",
-                              "1.5", "'text'", "'12:00:00'", "42", "3.25"};
+    const char* types[] = {"integer",   "numeric(12,2)",    "varchar(20)", "date",
+                           "timestamp", "double precision", "text",        "time",
+                           "bigint",    "numeric"};
+    const char* literals[] = {
+        "1",   "12.5",   "'abc'",      "'2024-01-02'", "'2024-01-02 03:04:05'",
+        "1.5", "'text'", "'12:00:00'", "42",           "3.25"};
     for (int c = 0; c < 50; ++c) {
         columns << QString("c%1 %2").arg(c).arg(types[c % 10]);
         values << literals[c % 10];

@@ -60,7 +60,7 @@ void grid_retriever::recycle(std::shared_ptr<grid_storage> batch) {
     }
     batch->clear_rows(true);
     std::lock_guard lock(queue_mutex_);
-    if (spare_.size() < max_queued + 1) {
+    if (spare_.size() < 2) {  // the fetch fills one while the owner appends another
         spare_.push_back(std::move(batch));
     }
 }
