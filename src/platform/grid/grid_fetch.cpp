@@ -1,6 +1,7 @@
 #include "platform/grid/grid_fetch.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/session/odbc_diag.h"
 
@@ -69,11 +70,19 @@ bool grid_fetch::execute(const QString& sql) {
     SQLUINTEGER getdata = 0;
     SQLGetInfoW(dbc_, SQL_GETDATA_EXTENSIONS, &getdata, sizeof getdata, nullptr);
     can_position_ = (getdata & SQL_GD_BLOCK) && (getdata & SQL_GD_BOUND);
+    // SQLite lets any column hold any value, and its driver gives NULL for a text in an
+    // INTEGER or REAL column asked for as a number: its numbers are read as text.
+    SQLWCHAR dbms[64] = {};
+    SQLSMALLINT dbms_bytes = 0;
+    SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbms_bytes);
+    numbers_as_text_ = odbc::from_wide(dbms, std::clamp<SQLLEN>(dbms_bytes / 2, 0, 63))
+                           .startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive);
 
     bool may_overflow = false;
     SQLLEN row_bytes = 0;
     for (const grid_column& c : description_.columns) {
-        may_overflow |= c.kind != value_kind::integer && c.kind != value_kind::real;
+        may_overflow |=
+            numbers_as_text_ || (c.kind != value_kind::integer && c.kind != value_kind::real);
         row_bytes += c.kind == value_kind::text
                          ? SQLLEN(std::clamp(c.size, 1, max_bound_chars) + 1) * 2
                          : 64;
@@ -140,10 +149,15 @@ bool grid_fetch::bind_columns() {
                 b.element_bytes = std::clamp(c.size + 4, 24, 64);
                 break;
             case value_kind::integer:
-                b.c_type = SQL_C_SBIGINT;
-                b.element_bytes = sizeof(SQLBIGINT);
+                b.c_type = numbers_as_text_ ? SQL_C_CHAR : SQL_C_SBIGINT;
+                b.element_bytes = numbers_as_text_ ? temporal_text_bytes : sizeof(SQLBIGINT);
                 break;
             case value_kind::real:
+                if (numbers_as_text_) {
+                    b.c_type = SQL_C_CHAR;
+                    b.element_bytes = temporal_text_bytes;
+                    break;
+                }
                 // A REAL read as a float keeps the float's digits; read as a double it would
                 // show the noise of the widening.
                 b.c_type = c.single ? SQL_C_FLOAT : SQL_C_DOUBLE;
@@ -234,7 +248,21 @@ long grid_fetch::read(grid_storage& target, long max_rows) {
             ended_ = true;
             return -1;
         }
-        store_block(target, fetched_);
+        const long before = target.row_count();
+        try {
+            store_block(target, fetched_);
+        } catch (const std::bad_alloc&) {
+            // The rows so far stay (those of this block as nulls: some of their cells were
+            // never written); the grid says why the rest is missing. A fetch target's row r
+            // is its storage index r - 1.
+            for (long row = before + 1; row <= target.row_count(); ++row) {
+                for (int c = 0; c < target.column_count(); ++c) {
+                    target.put_null(c, std::uint32_t(row - 1));
+                }
+            }
+            error_code_ = -1;
+            error_text_ = QStringLiteral("メモリが足りないため、残りの行を読み込めません");
+        }
         if (error_code_ != 0) {
             ended_ = true;
             return -1;
@@ -285,24 +313,25 @@ void grid_fetch::store_block(grid_storage& target, SQLULEN rows) {
                                     std::size_t(length) / 2);
                     break;
                 }
-                case value_kind::integer: {
-                    SQLBIGINT v;
-                    std::memcpy(&v, at, sizeof v);
-                    target.put_integer(col, index, v);
-                    break;
-                }
-                case value_kind::real: {
-                    if (b.c_type == SQL_C_FLOAT) {
-                        SQLREAL v;
-                        std::memcpy(&v, at, sizeof v);
-                        target.put_real(col, index, double(v));
-                    } else {
-                        SQLDOUBLE v;
-                        std::memcpy(&v, at, sizeof v);
-                        target.put_real(col, index, v);
+                case value_kind::integer:
+                case value_kind::real:
+                    if (b.c_type != SQL_C_CHAR) {
+                        if (b.kind == value_kind::integer) {
+                            SQLBIGINT v;
+                            std::memcpy(&v, at, sizeof v);
+                            target.put_integer(col, index, v);
+                        } else if (b.c_type == SQL_C_FLOAT) {
+                            SQLREAL v;
+                            std::memcpy(&v, at, sizeof v);
+                            target.put_real(col, index, double(v));
+                        } else {
+                            SQLDOUBLE v;
+                            std::memcpy(&v, at, sizeof v);
+                            target.put_real(col, index, v);
+                        }
+                        break;
                     }
-                    break;
-                }
+                    [[fallthrough]];  // a number the driver wrote as text
                 case value_kind::decimal:
                 case value_kind::date:
                 case value_kind::datetime:
@@ -350,6 +379,22 @@ void grid_fetch::store_text_value(grid_storage& target, int col, std::uint32_t i
                 return;
             }
             break;
+        case value_kind::integer:
+            if (const auto r = std::from_chars(text, text + n, number);
+                r.ec == std::errc() && r.ptr == text + n && n > 0) {
+                target.put_integer(col, index, number);
+                return;
+            }
+            break;
+        case value_kind::real: {
+            double real = 0;
+            if (const auto r = std::from_chars(text, text + n, real);
+                r.ec == std::errc() && r.ptr == text + n && n > 0) {
+                target.put_real(col, index, real);
+                return;
+            }
+            break;
+        }
         default:
             break;
     }

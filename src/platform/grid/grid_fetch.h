@@ -58,8 +58,8 @@ class grid_fetch {
     bool read_whole(SQLUSMALLINT column, SQLSMALLINT c_type, SQLULEN row_in_block,
                     std::vector<char>& out);
     void store_block(grid_storage& target, SQLULEN rows);
-    // A decimal, date, date-time or time the driver wrote as text, into its typed slot or, when
-    // it does not fit there, kept as that text.
+    // A value the driver wrote as text (a decimal, date, date-time, time, or any number of
+    // SQLite), into its typed slot or, when it does not fit there, kept as that text.
     void store_text_value(grid_storage& target, int col, std::uint32_t index, const char* text,
                           std::size_t n);
 
@@ -71,6 +71,7 @@ class grid_fetch {
     std::vector<SQLUSMALLINT> row_status_;
     std::vector<binding> bindings_;
     bool can_position_ = false;
+    bool numbers_as_text_ = false;  // the driver's numbers are read as its text (SQLite)
     bool ended_ = false;
     long error_code_ = 0;
     QString error_text_;

@@ -61,9 +61,7 @@ int grid_model::columnCount(const QModelIndex& parent) const {
 QVariant grid_model::data(const QModelIndex& index, int role) const {
     const long row = index.row() + 1;
     const int column = index.column() + 1;
-    const bool selected =
-        owner_->is_selected(row) ||
-        owner_->in_selected_range(row, column);
+    const bool selected = owner_->is_selected(row) || owner_->in_selected_range(row, column);
     switch (role) {
         case Qt::DisplayRole:
             return display_text(owner_->storage().value(row, column));
@@ -137,7 +135,7 @@ void grid_header::paintSection(QPainter* painter, const QRect& rect, int logical
 
 void grid_header::mousePressEvent(QMouseEvent* event) {
     owner_->pane_mouse_event(this, event->position().toPoint(),
-                        event->button() == Qt::RightButton ? 2 : 0);
+                             event->button() == Qt::RightButton ? 2 : 0);
     if (event->button() == Qt::RightButton) {
         return;
     }

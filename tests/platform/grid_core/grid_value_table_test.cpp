@@ -121,7 +121,7 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
             "CREATE TABLE v (r REAL, f FLOAT, d DOUBLE, big DOUBLE, z DOUBLE, inf DOUBLE, "
             "sal DECIMAL(7,2), odd DECIMAL(7,2), ts TIMESTAMP, old TIMESTAMP, "
             "far TIMESTAMP, t TIME, late TIME, u VARCHAR(36), bom TEXT, swapped TEXT, "
-            "jp VARCHAR(5000))");
+            "jp VARCHAR(5000), ti INTEGER, tr REAL, td DATE, i64 INTEGER)");
         // The Japanese text is made by SQLite: the driver's own SQLExecDirectW breaks
         // surrogate pairs in a statement's text.
         raw.exec(
@@ -130,7 +130,8 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
             "'1850-07-01 12:00:00', '10000-01-01 00:00:00', '12:34:56.5', "
             "'24:00:00', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', "
             "char(65279) || 'abc', char(65534) || 'abc', "
-            "replace(printf('%.1000c', 'x'), 'x', char(26085, 26412, 134071, 37326, 23478)))");
+            "replace(printf('%.1000c', 'x'), 'x', char(26085, 26412, 134071, 37326, 23478)), "
+            "'abc', 'xyz', 'not a date', 9223372036854775807)");
     }
     auto session = grid_test::connect(db);
     const std::vector<value_case> cases{
@@ -153,6 +154,11 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
         {"bom", QString(QChar(0xFEFF)) + "abc", "text"},
         {"swapped", QString(QChar(0xFFFE)) + "abc", "text"},
         {"jp", japanese_5000, "text"},
+        // SQLite columns hold any value: a text in a number or date column stays that text.
+        {"ti", "abc", "integer"},
+        {"tr", "xyz", "real"},
+        {"td", "not a date", "date"},
+        {"i64", "9223372036854775807", "integer"},
     };
     QStringList columns;
     for (const value_case& c : cases) {
