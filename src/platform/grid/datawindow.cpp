@@ -85,6 +85,9 @@ datawindow::datawindow(QWidget* parent) : QWidget(parent) {
 }
 
 datawindow::~datawindow() {
+    if (sync_loop_ != nullptr) {
+        sync_loop_->quit();  // a synchronous retrieve waiting in it returns -1
+    }
     retriever_.reset();  // cancels and waits for a running fetch
     retired_.reset();
     // The views ask this object for cells and headings until they are gone: remove them while
@@ -213,16 +216,11 @@ long datawindow::retrieve() {
     // Both kinds fetch on the retriever's thread and take its batches here, between other
     // events; the synchronous one waits for the end in a loop of its own.
     retired_.reset();
-    QPointer<datawindow> self(this);
-    retriever_ = std::make_unique<grid_retriever>(*session_, description_, [self, generation] {
+    // The retriever lives no longer than this grid, and a queued call to a grid that is gone
+    // is dropped: the fetch thread may post here at any time.
+    retriever_ = std::make_unique<grid_retriever>(*session_, description_, [this, generation] {
         QMetaObject::invokeMethod(
-            self.data(),
-            [self, generation] {
-                if (self) {
-                    self->drain_batches(generation);
-                }
-            },
-            Qt::QueuedConnection);
+            this, [this, generation] { drain_batches(generation); }, Qt::QueuedConnection);
     });
     retriever_->start();
     if (async) {
@@ -230,16 +228,17 @@ long datawindow::retrieve() {
     }
     // Painting and timers go on, so the running count shows; the user's input waits, so for
     // its caller the retrieve is as synchronous as before.
+    QPointer<datawindow> self(this);
     QEventLoop loop;
     QEventLoop* outer = sync_loop_;
     sync_loop_ = &loop;
-    while (retrieving_ && generation == generation_) {
+    while (self && retrieving_ && generation == generation_) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    sync_loop_ = outer;
     if (!self) {
-        return -1;
+        return -1;  // a handler deleted the grid
     }
+    sync_loop_ = outer;
     return sync_result_;
 }
 
