@@ -168,6 +168,17 @@ QTime parse_time(const QString& text) {
     return {};
 }
 
+// The microseconds beyond the millisecond of a typed date-time or time ("…:59.000123" gives
+// 123): QDateTime and QTime stop at milliseconds.
+std::int64_t typed_micros(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) {
+        return 0;
+    }
+    static const QRegularExpression fraction(R"(:\d{2}\.(\d{4,})\s*$)");
+    const QRegularExpressionMatch m = fraction.match(value.toString());
+    return m.hasMatch() ? m.captured(1).left(6).leftJustified(6, '0').mid(3).toInt() : 0;
+}
+
 QDateTime parse_datetime(const QString& raw) {
     QString text = raw.trimmed();
     text.replace('T', ' ');
@@ -534,6 +545,10 @@ bool grid_storage::set_item(long row, int column, const QVariant& value) {
     const std::uint32_t index = index_of(row);
     mark_changed(index);
     store(column - 1, index, converted);
+    const value_kind k = columns_[column - 1].kind;
+    if (converted.isValid() && (k == value_kind::datetime || k == value_kind::time)) {
+        put_micros(column - 1, index, std::int64_t(slot(column - 1, index)) + typed_micros(value));
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/grid/grid_update.h"
 
 #include <QStringList>
+#include <vector>
 
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_description.h"
@@ -91,17 +92,14 @@ QString grid_update_writer::column_name(int column) const {
     return quoted_part(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
 }
 
-bool grid_update_writer::changed(long row, int column) const {
-    return !same(current_value(storage_, row, column), original_value(storage_, row, column));
-}
-
-QString grid_update_writer::where_clause(long row, bool deleted) const {
+QString grid_update_writer::where_clause(long row, bool deleted,
+                                         const std::vector<bool>& changed_columns) const {
     QStringList terms;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_column& c = description_.columns[column - 1];
         const bool wanted =
             c.key || (description_.update_where == 1 && c.update) ||
-            (description_.update_where == 2 && c.update && !deleted && changed(row, column));
+            (description_.update_where == 2 && c.update && !deleted && changed_columns[column - 1]);
         if (!wanted) {
             continue;
         }
@@ -115,7 +113,7 @@ QString grid_update_writer::where_clause(long row, bool deleted) const {
 
 grid_statement grid_update_writer::for_deleted(long index) const {
     return {grid_statement_kind::delete_row, index,
-            "DELETE FROM " + table_ + where_clause(index, true)};
+            "DELETE FROM " + table_ + where_clause(index, true, {})};
 }
 
 grid_statement grid_update_writer::insert_for(long row) const {
@@ -153,27 +151,31 @@ QVector<grid_statement> grid_update_writer::for_row(long row) const {
             break;
     }
     QStringList sets;
+    std::vector<bool> changed_columns(description_.columns.size(), false);
     bool key_changed = false;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_column& c = description_.columns[column - 1];
-        if (!c.update || !changed(row, column)) {
+        if (!c.update) {
             continue;
         }
+        const literal_value now = current_value(storage_, row, column);
+        if (same(now, original_value(storage_, row, column))) {
+            continue;
+        }
+        changed_columns[column - 1] = true;
         key_changed = key_changed || c.key;
-        sets << column_name(column) + " = " +
-                    sql_literal(product_, current_value(storage_, row, column));
+        sets << column_name(column) + " = " + sql_literal(product_, now);
     }
     if (sets.isEmpty()) {
         return {};  // changed only in columns that are not written, or back to the original
     }
+    const QString where = where_clause(row, false, changed_columns);
     if (key_changed && !description_.update_key_in_place) {
-        return {{grid_statement_kind::delete_row, row,
-                 "DELETE FROM " + table_ + where_clause(row, false)},
+        return {{grid_statement_kind::delete_row, row, "DELETE FROM " + table_ + where},
                 insert_for(row)};
     }
-    return {
-        {grid_statement_kind::update_row, row,
-         "UPDATE " + table_ + " SET " + sets.join(QLatin1String(", ")) + where_clause(row, false)}};
+    return {{grid_statement_kind::update_row, row,
+             "UPDATE " + table_ + " SET " + sets.join(QLatin1String(", ")) + where}};
 }
 
 // ---- the update run -----------------------------------------------------------------------

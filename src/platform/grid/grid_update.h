@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QVector>
+#include <vector>
 
 #include "platform/grid/grid_literals.h"
 
@@ -48,9 +49,9 @@ class grid_update_writer {
 
   private:
     QString column_name(int column) const;  // quoted
-    QString where_clause(long row, bool deleted) const;
+    // changed_columns: by column from 0, for update where 2 (empty for a deleted row).
+    QString where_clause(long row, bool deleted, const std::vector<bool>& changed_columns) const;
     grid_statement insert_for(long row) const;
-    bool changed(long row, int column) const;
 
     const grid_description& description_;
     const grid_storage& storage_;
