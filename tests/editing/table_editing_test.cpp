@@ -130,7 +130,7 @@ TEST_F(table_editing, insert_delete_and_a_changed_key_are_committed_and_counted)
     window->wf_act_table_insert();
     EXPECT_EQ(grid()->get_row(), 4);
     edit(4, 1, "4");
-    edit(4, 2, "it's");
+    edit(4, 2, "it's c:\\tmp");
     grid()->set_row(3);
     scripted_boxes boxes({1});
     window->wf_act_table_delete();  // the current row 3
@@ -140,7 +140,7 @@ TEST_F(table_editing, insert_delete_and_a_changed_key_are_committed_and_counted)
     EXPECT_EQ(read_back("SELECT id, name, amount, at FROM t ORDER BY id").join("\n"),
               QStringList({"1|山田 ｸﾗｲｱﾝﾄ①|1234567890123456789012345678.0123456789|"
                            "2024-02-29 23:59:59.000123",
-                           "4|it's|<null>|<null>", "20|b|<null>|<null>"})
+                           "4|it's c:\\tmp|<null>|<null>", "20|b|<null>|<null>"})
                   .join("\n"));
 }
 
@@ -194,6 +194,27 @@ TEST_F(table_editing, a_row_changed_by_another_connection_is_not_counted_as_upda
     EXPECT_TRUE(boxes.shown()[0].text.contains("更新する行がデータベースにありません"));
     EXPECT_EQ(log(), "COMMIT...エラー\r\n" + counts(1, 0, 0) + "(要ROLLBACK)\r\n");
     EXPECT_EQ(read_back("SELECT id, name FROM t ORDER BY id").join(","), "1|a,2|elsewhere,30|c");
+}
+
+TEST_F(table_editing, two_equal_rows_without_a_key_are_not_both_changed_by_one_edit) {
+    db = test_support::make_sqlite_database();
+    {
+        raw_connection setup(db.connect_string());
+        setup.exec("CREATE TABLE twice (a INTEGER, b VARCHAR(10))");
+        setup.exec("INSERT INTO twice VALUES (1, 'same')");
+        setup.exec("INSERT INTO twice VALUES (1, 'same')");
+    }
+    connect_as(kavot::dbms_other, db);
+    type_and_run("SELECT a, b FROM twice");
+    edit(1, 2, "changed");
+    page()->mle_1->clear();
+    scripted_boxes boxes({1, 1});
+    commit();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains("2 行が更新の対象になりました"));
+    EXPECT_EQ(log(), "COMMIT...エラー\r\n" + counts(0, 0, 0) + "(要ROLLBACK)\r\n");
+    trigger("m_rollback");
+    EXPECT_EQ(read_back("SELECT a, b FROM twice").join(","), "1|same,1|same");
 }
 
 TEST_F(table_editing, a_failed_commit_says_so_and_the_grid_keeps_its_changes) {
@@ -463,6 +484,13 @@ TEST_F(table_editing, the_keys_work_while_a_cell_is_being_edited) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(grid()->row_count(), 3);
     EXPECT_EQ(boxes.shown().size(), 1u);
+    // Ctrl+F5 reads again (it does not run the editor's SQL as F5 does).
+    page()->uf_set_sql("SELECT EMPNO FROM EMP");
+    grid()->set_focus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5, Qt::ControlModifier);
+    wait_for_retrieve();
+    EXPECT_EQ(grid()->column_count(), 5);
+    EXPECT_EQ(log(), "3件 表示されました\r\n");
 }
 
 TEST(grid_commit_text, the_retry_drops_the_first_pair_of_double_quotes) {

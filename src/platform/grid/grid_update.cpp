@@ -62,7 +62,7 @@ grid_update_writer::grid_update_writer(const grid_description& description,
     table_ = quoted_identifier(description_.update_table);
 }
 
-QString grid_update_writer::problem() const {
+QString grid_update_writer::problem(bool needs_key) const {
     const QString table = description_.update_table.trimmed();
     if (table.isEmpty() || table == QLatin1String("?")) {
         return QStringLiteral("更新するテーブルがありません。");
@@ -76,7 +76,7 @@ QString grid_update_writer::problem() const {
     if (!updatable) {
         return QStringLiteral("更新できる列がありません。");
     }
-    if (!key) {
+    if (needs_key && !key) {
         return QStringLiteral("キーの列がありません。");
     }
     return {};
@@ -188,9 +188,13 @@ int datawindow::update_rows(bool accept, bool reset_flags) {
         return -1;
     }
     const grid_update_writer writer(description_, storage_, session_product(*session_));
-    const bool has_changes = storage_.deleted_count() > 0 || storage_.modified_count() > 0;
-    if (has_changes) {
-        if (const QString problem = writer.problem(); !problem.isEmpty()) {
+    // Rows that exist in the database need a key to be found again; new rows do not.
+    bool needs_key = storage_.deleted_count() > 0;
+    for (long row = 1; !needs_key && row <= storage_.row_count(); ++row) {
+        needs_key = storage_.state(row) == row_state::data_modified;
+    }
+    if (needs_key || storage_.modified_count() > 0) {
+        if (const QString problem = writer.problem(needs_key); !problem.isEmpty()) {
             ui::message_box(QStringLiteral("データウィンドウエラー"), problem, ui::icon::stop);
             return -1;
         }

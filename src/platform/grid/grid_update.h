@@ -39,8 +39,9 @@ class grid_update_writer {
     grid_update_writer(const grid_description& description, const grid_storage& storage,
                        sql_product product);
 
-    // Why the grid cannot update (no table, no key column); empty when it can.
-    QString problem() const;
+    // Why the grid cannot update (no table, no updatable column, no key column when rows of
+    // the database are to be found); empty when it can.
+    QString problem(bool needs_key) const;
     // The statement of the row of the delete buffer at `index` (from 1).
     grid_statement for_deleted(long index) const;
     // The statements of a grid row: none when it is unchanged or new without values, two (DELETE

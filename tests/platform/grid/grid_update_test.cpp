@@ -216,6 +216,24 @@ TEST_P(grid_update, a_grid_without_an_update_table_says_so_and_sends_nothing) {
     EXPECT_EQ(grid->modified_count(), 1);
 }
 
+TEST_P(grid_update, new_rows_need_no_key_but_changed_rows_do) {
+    other->exec("CREATE TABLE k (a INTEGER, b VARCHAR(10))");
+    other->exec("INSERT INTO k VALUES (1, 'one')");
+    show("SELECT a, b FROM k");
+    grid->set_update_table("k");
+    grid->set_column_update(1, true);
+    grid->set_column_update(2, true);
+    const long added = grid->insert_row(0);
+    ASSERT_EQ(grid->set_item(added, 1, qlonglong(2)), 1);
+    ASSERT_EQ(update_and_commit(), 1);
+    ASSERT_EQ(grid->set_item(1, 2, QString("ONE")), 1);
+    test_support::scripted_boxes boxes({1});
+    EXPECT_EQ(grid->update_rows(), -1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "キーの列がありません。");
+    EXPECT_EQ(other->rows("SELECT a, b FROM k ORDER BY a").join(","), "1|one,2|<null>");
+}
+
 TEST(grid_update_text, identifiers_are_quoted_part_by_part) {
     EXPECT_EQ(quoted_identifier("emp"), R"("emp")");
     EXPECT_EQ(quoted_identifier("scott.EMP"), R"("scott"."EMP")");
