@@ -57,9 +57,14 @@ QString affected_rows_error(long rows) {
 }
 
 grid_update_writer::grid_update_writer(const grid_description& description,
-                                       const grid_storage& storage, sql_product product)
-    : description_(description), storage_(storage), product_(product) {
-    table_ = quoted_identifier(description_.update_table);
+                                       const grid_storage& storage, sql_product product,
+                                       bool delimit)
+    : description_(description), storage_(storage), product_(product), delimit_(delimit) {
+    table_ = identifier(description_.update_table);
+}
+
+QString grid_update_writer::identifier(const QString& name) const {
+    return delimit_ ? quoted_identifier(name) : name;
 }
 
 QString grid_update_writer::problem(bool needs_key) const {
@@ -85,11 +90,12 @@ QString grid_update_writer::problem(bool needs_key) const {
 QString grid_update_writer::column_name(int column) const {
     const grid_column& c = description_.columns[column - 1];
     if (!c.base_column.isEmpty()) {
-        return quoted_identifier(c.base_column);
+        return identifier(c.base_column);
     }
     // A column set up by hand: its database name without the table.
     const QString name = c.dbname.isEmpty() ? c.name : c.dbname;
-    return quoted_part(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
+    const QString plain = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    return delimit_ ? quoted_part(plain) : plain;
 }
 
 QString grid_update_writer::where_clause(long row, bool deleted,
@@ -187,7 +193,10 @@ int datawindow::update_rows(bool accept, bool reset_flags) {
     if (accept && accept_text() != 1) {
         return -1;
     }
-    const grid_update_writer writer(description_, storage_, session_product(*session_));
+    // Identifiers go in double quotes unless the connection asked for them plain.
+    const bool delimit = session_->connect_parameter(QStringLiteral("DelimitIdentifier"))
+                             .compare(QLatin1String("no"), Qt::CaseInsensitive) != 0;
+    const grid_update_writer writer(description_, storage_, session_product(*session_), delimit);
     // Rows that exist in the database need a key to be found again; new rows do not.
     bool needs_key = storage_.deleted_count() > 0;
     for (long row = 1; !needs_key && row <= storage_.row_count(); ++row) {

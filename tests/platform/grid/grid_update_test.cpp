@@ -234,6 +234,24 @@ TEST_P(grid_update, new_rows_need_no_key_but_changed_rows_do) {
     EXPECT_EQ(other->rows("SELECT a, b FROM k ORDER BY a").join(","), "1|one,2|<null>");
 }
 
+TEST_P(grid_update, identifiers_stay_plain_when_the_connection_asks_so) {
+    other->exec("CREATE TABLE p (id INTEGER PRIMARY KEY, name VARCHAR(10))");
+    other->exec("INSERT INTO p VALUES (1, 'one')");
+    session = std::make_unique<transaction>();
+    session->DBMS = "ODBC";
+    session->DBParm = "ConnectString='" + db.connect_string() + "',DelimitIdentifier='no'";
+    session->connect();
+    ASSERT_EQ(session->SQLCode, 0) << session->SQLErrText.toStdString();
+    grid = std::make_unique<datawindow>();
+    ASSERT_TRUE(build(*grid, *session, "SELECT id, name FROM p"));
+    ASSERT_EQ(grid->retrieve(), 1);
+    preview_recorder previews(*grid);
+    ASSERT_EQ(grid->set_item(1, 2, QString("ONE")), 1);
+    ASSERT_EQ(update_and_commit(), 1);
+    EXPECT_EQ(previews.statements, QStringList{"UPDATE p SET name = 'ONE' WHERE id = 1"});
+    EXPECT_EQ(other->rows("SELECT name FROM p"), QStringList{"ONE"});
+}
+
 TEST(grid_update_text, identifiers_are_quoted_part_by_part) {
     EXPECT_EQ(quoted_identifier("emp"), R"("emp")");
     EXPECT_EQ(quoted_identifier("scott.EMP"), R"("scott"."EMP")");
