@@ -5,7 +5,8 @@
 // (target: at most 1.2).
 //
 // It starts its own PostgreSQL cluster (tests/support/pg_cluster.sh). Rows: KAVOT_BENCH_ROWS
-// (default 10,000); rounds: KAVOT_BENCH_ROUNDS (default 5).
+// (default 10,000); rounds: KAVOT_BENCH_ROUNDS (default 7). On a busy machine the median of the
+// rounds' own ratios (both runs of a round close together in time) is the steadiest figure.
 
 #include <unistd.h>
 
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
         return 1;
     });
     const long rows = env_number("KAVOT_BENCH_ROWS", 10000);
-    const long rounds = env_number("KAVOT_BENCH_ROUNDS", 5);
+    const long rounds = env_number("KAVOT_BENCH_ROUNDS", 7);
 
     const QString dir = QDir::tempPath() + "/kavot-commit-bench-" + QString::number(getpid());
     QDir().mkpath(dir);
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
     std::vector<double> plain;
     std::vector<double> whole;
     std::vector<double> generation_seconds;           // the statement texts alone, for the record
+    std::vector<double> paired;                       // whole / plain of each round
     for (long round = 0; round <= rounds; ++round) {  // round 0 warms up
         change_rows(*page.dw_1, round);
         QElapsedTimer generation;
@@ -206,6 +208,7 @@ int main(int argc, char** argv) {
         if (round > 0) {
             plain.push_back(p);
             whole.push_back(w);
+            paired.push_back(w / p);
         }
     }
     const double plain_min = *std::min_element(plain.begin(), plain.end());
@@ -217,8 +220,10 @@ int main(int argc, char** argv) {
     std::printf("whole commit (generation, hooks, execution, COMMIT): min %.3f s, median %.3f s\n",
                 whole_min, median(whole));
     std::printf("(generating the texts alone: median %.3f s)\n", median(generation_seconds));
-    std::printf("ratio whole / plain: min %.3f, median %.3f (target <= 1.2)\n",
-                whole_min / plain_min, median(whole) / median(plain));
+    std::printf(
+        "ratio whole / plain: of the minima %.3f, of the medians %.3f, median of the "
+        "rounds' ratios %.3f (target <= 1.2)\n",
+        whole_min / plain_min, median(whole) / median(plain), median(paired));
 
     session.disconnect();
     QDir(dir).removeRecursively();
