@@ -4,9 +4,12 @@
 // elsewhere, a failed COMMIT and a lost connection.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -117,6 +120,40 @@ TEST_F(table_editing, an_edited_cell_committed_with_f11_and_ok_is_seen_by_a_new_
     EXPECT_EQ(read_back("SELECT EMPNO, ENAME, HIREDATE, SAL, COMM FROM EMP ORDER BY EMPNO"),
               QStringList({"7369|SMITH|1980-12-17|800|<null>", "7499|ALLEN'S|1999-12-31|1234.5|300",
                            "7521|ﾜｰﾄﾞ 和田|1981-02-22|1250|500"}));
+}
+
+// The sample database of the run folder, built by its own script: every column type of
+// ALLTYPES given a value in the row of nulls, and the other way round.
+TEST_F(table_editing, every_column_type_of_the_sample_database_is_committed_as_typed) {
+    db = test_support::make_sqlite_database();
+    const QString script =
+        QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../../data/make_sample_db.sh");
+    QProcess make;
+    make.start("bash", {script, db.name});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    connect_as(kavot::dbms_other, db);
+    type_and_run("SELECT * FROM ALLTYPES ORDER BY ID");
+    ASSERT_EQ(grid()->row_count(), 4);
+    // Columns 2 to 9: INT_COL, DEC_COL, REAL_COL, TEXT_COL, VARCHAR_COL, CHAR_COL, DATE_COL,
+    // DATETIME_COL.
+    const QStringList typed = {"-12",       "0.25", "1.5e-7",     "it's ①",
+                               "ＡＢＣ ｶﾅ", "q'q",  "2000/02/29", "2000/02/29 01:02:03"};
+    for (int c = 2; c <= 9; ++c) {
+        edit(3, c, typed[c - 2]);
+    }
+    for (int c = 2; c <= 9; ++c) {
+        edit(1, c, "");
+    }
+    page()->mle_1->clear();
+    commit();
+    EXPECT_EQ(log(), "COMMIT...完了\r\n" + counts(2, 0, 0));
+    EXPECT_EQ(read_back("SELECT INT_COL, DEC_COL, REAL_COL, TEXT_COL, VARCHAR_COL, CHAR_COL, "
+                        "DATE_COL, DATETIME_COL FROM ALLTYPES WHERE ID IN (1, 3) ORDER BY ID")
+                  .join("\n"),
+              // Texts (sqliteodbc reports DECIMAL as a character type) are emptied, not null.
+              "<null>||<null>||||<null>|<null>\n"
+              "-12|0.25|1.5e-07|it's ①|ＡＢＣ ｶﾅ|q'q|2000-02-29|2000-02-29 01:02:03");
 }
 
 TEST_F(table_editing, insert_delete_and_a_changed_key_are_committed_and_counted) {
