@@ -119,9 +119,6 @@ TEST_P(grid_update, edits_inserts_and_deletes_reach_the_database_as_shown) {
 }
 
 TEST_P(grid_update, a_date_time_key_with_microseconds_finds_its_row) {
-    if (!pg()) {
-        GTEST_SKIP() << "SQLite keeps date-times as texts of its own form";
-    }
     other->exec("CREATE TABLE m (at TIMESTAMP PRIMARY KEY, v VARCHAR(10))");
     other->exec("INSERT INTO m VALUES ('2024-02-29 23:59:59.000123', 'a')");
     other->exec("INSERT INTO m VALUES ('2024-02-29 23:59:59.000124', 'b')");
