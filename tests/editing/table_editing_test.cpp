@@ -196,6 +196,22 @@ TEST_F(table_editing, a_failing_row_leaves_the_first_counted_and_nothing_committ
     EXPECT_EQ(read_back("SELECT id, name FROM t ORDER BY id").join(","), "1|a,2|b,3|c");
 }
 
+TEST_F(table_editing, a_value_refused_at_commit_keeps_the_focus_and_counts_nothing) {
+    sqlite_emp();
+    edit(1, 2, "FIRST");
+    commit();
+    grid()->set_row(2);
+    grid()->set_column(1);
+    grid()->set_text("not a number");  // still in the cell's editor
+    page()->mle_1->clear();
+    scripted_boxes boxes({1});
+    commit();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "入力エラー");
+    EXPECT_EQ(log(), "COMMIT...エラー\r\n" + counts(0, 0, 0) + "(要ROLLBACK)\r\n");
+    EXPECT_EQ(read_back("SELECT ENAME FROM EMP ORDER BY EMPNO").join(","), "FIRST,ALLEN,WARD");
+}
+
 TEST_F(table_editing, a_statement_failing_on_its_quoted_table_name_succeeds_without_quotes) {
     // No primary key: the grid takes its first columns as the key and the table as written
     // after FROM, whose case the quotes keep.

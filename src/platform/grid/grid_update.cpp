@@ -187,11 +187,25 @@ QVector<grid_statement> grid_update_writer::for_row(long row) const {
 // ---- the update run -----------------------------------------------------------------------
 
 int datawindow::update_rows(bool accept, bool reset_flags) {
-    if (session_ == nullptr || !has_description() || retrieving_) {
+    if (session_ == nullptr || !has_description()) {
         return -1;
     }
+    // Update start comes first, so that whatever ends the update, its handlers count from 0.
+    emit update_start();
+    long counts[3] = {0, 0, 0};  // by grid_statement_kind
+    const auto finish = [this, &counts](bool ok) {
+        emit update_end(counts[int(grid_statement_kind::insert_row)],
+                        counts[int(grid_statement_kind::update_row)],
+                        counts[int(grid_statement_kind::delete_row)]);
+        return ok ? 1 : -1;
+    };
+    if (retrieving_) {  // the connection is the fetch's until it ends
+        ui::message_box(QStringLiteral("データウィンドウエラー"),
+                        QStringLiteral("データベースから読込中です"), ui::icon::stop);
+        return finish(false);
+    }
     if (accept && accept_text() != 1) {
-        return -1;
+        return finish(false);
     }
     // Identifiers go in double quotes unless the connection asked for them plain.
     const bool delimit = session_->connect_parameter(QStringLiteral("DelimitIdentifier"))
@@ -205,11 +219,9 @@ int datawindow::update_rows(bool accept, bool reset_flags) {
     if (needs_key || storage_.modified_count() > 0) {
         if (const QString problem = writer.problem(needs_key); !problem.isEmpty()) {
             ui::message_box(QStringLiteral("データウィンドウエラー"), problem, ui::icon::stop);
-            return -1;
+            return finish(false);
         }
     }
-    emit update_start();
-    long counts[3] = {0, 0, 0};  // by grid_statement_kind
     // False ends the update: the statement failed or the handler stopped it.
     const auto send = [this, &counts](grid_statement statement) {
         int answer = 0;
@@ -245,14 +257,8 @@ int datawindow::update_rows(bool accept, bool reset_flags) {
             }
         }
     }
-    emit update_end(counts[int(grid_statement_kind::insert_row)],
-                    counts[int(grid_statement_kind::update_row)],
-                    counts[int(grid_statement_kind::delete_row)]);
-    if (!ok) {
-        return -1;
-    }
-    if (reset_flags) {
+    if (ok && reset_flags) {
         reset_update();
     }
-    return 1;
+    return finish(ok);
 }

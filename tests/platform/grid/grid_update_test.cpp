@@ -249,6 +249,21 @@ TEST_P(grid_update, identifiers_stay_plain_when_the_connection_asks_so) {
     EXPECT_EQ(other->rows("SELECT name FROM p"), QStringList{"ONE"});
 }
 
+TEST_P(grid_update, an_update_during_an_asynchronous_retrieve_is_refused_with_a_message) {
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY)");
+    other->exec("INSERT INTO t VALUES (1)");
+    show("SELECT id FROM t");
+    ASSERT_EQ(grid->set_item(1, 1, qlonglong(2)), 1);
+    session->set_async(true);
+    ASSERT_EQ(grid->retrieve(), 1);  // its end arrives through the event loop
+    ASSERT_TRUE(grid->is_retrieving());
+    test_support::scripted_boxes boxes({1});
+    EXPECT_EQ(grid->update_rows(), -1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "データベースから読込中です");
+    grid_test::wait_for_end(*grid);
+}
+
 TEST(grid_update_text, identifiers_are_quoted_part_by_part) {
     EXPECT_EQ(quoted_identifier("emp"), R"("emp")");
     EXPECT_EQ(quoted_identifier("scott.EMP"), R"("scott"."EMP")");
