@@ -61,6 +61,9 @@ grid_update_writer::grid_update_writer(const grid_description& description,
                                        bool delimit)
     : description_(description), storage_(storage), product_(product), delimit_(delimit) {
     table_ = identifier(description_.update_table);
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        names_ << name_of(column);
+    }
 }
 
 QString grid_update_writer::identifier(const QString& name) const {
@@ -87,7 +90,7 @@ QString grid_update_writer::problem(bool needs_key) const {
     return {};
 }
 
-QString grid_update_writer::column_name(int column) const {
+QString grid_update_writer::name_of(int column) const {
     const grid_column& c = description_.columns[column - 1];
     if (!c.base_column.isEmpty()) {
         return identifier(c.base_column);
@@ -96,6 +99,10 @@ QString grid_update_writer::column_name(int column) const {
     const QString name = c.dbname.isEmpty() ? c.name : c.dbname;
     const QString plain = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
     return delimit_ ? quoted_part(plain) : plain;
+}
+
+const QString& grid_update_writer::column_name(int column) const {
+    return names_[column - 1];
 }
 
 QString grid_update_writer::where_clause(long row, bool deleted,

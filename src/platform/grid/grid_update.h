@@ -14,6 +14,7 @@
 // Only updatable columns are written; an UPDATE sets only the columns that changed.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <vector>
 
@@ -51,7 +52,8 @@ class grid_update_writer {
 
   private:
     QString identifier(const QString& name) const;
-    QString column_name(int column) const;
+    QString name_of(int column) const;  // as written in the statements
+    const QString& column_name(int column) const;
     // changed_columns: by column from 0, for update where 2 (empty for a deleted row).
     QString where_clause(long row, bool deleted, const std::vector<bool>& changed_columns) const;
     grid_statement insert_for(long row) const;
@@ -61,6 +63,7 @@ class grid_update_writer {
     sql_product product_;
     bool delimit_;
     QString table_;
+    QStringList names_;  // by column from 0
 };
 
 // The error text of an UPDATE or DELETE that reached `rows` rows instead of exactly one.
