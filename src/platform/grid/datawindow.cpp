@@ -601,7 +601,7 @@ int datawindow::accept_text() {
     QVariant value;
     if (cell_value(c, text, value)) {
         has_pending_text_ = false;
-        set_item(row, column, value);
+        set_item(row, column, text);  // the text itself: a date-time keeps its microseconds
         return 1;
     }
     in_item_error_ = true;
