@@ -34,7 +34,8 @@ void w_main::wf_act_sql_exec(const QString& p_sql) {
     QString script = (p_sql.isEmpty() ? page->uf_get_sql() : p_sql) + QStringLiteral("\r\n;\r\n");
     while (true) {
         const QString statement = wf_get_a_sql(script, ui::process_pending_events);
-        if (!run_statement(page, statement) || script.isEmpty()) {
+        // A lost connection ends the run: every further statement would fail the same way.
+        if (!run_statement(page, statement) || script.isEmpty() || !wf_is_connect()) {
             break;
         }
         ui::process_pending_events();

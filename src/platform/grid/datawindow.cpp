@@ -130,7 +130,7 @@ class retrieve_worker {
         retrieve_item end;
         {
             std::unique_lock lock(session_.operation_mutex());
-            grid_fetch fetch(session_.hdbc(), description_);
+            grid_fetch fetch(session_, description_);
             const bool allocated = fetch.allocate();
             if (allocated) {
                 std::lock_guard statement_lock(statement_mutex_);
@@ -358,7 +358,7 @@ long datawindow::retrieve() {
     QString text;
     {
         std::unique_lock lock(session_->operation_mutex());
-        grid_fetch fetch(session_->hdbc(), description_);
+        grid_fetch fetch(*session_, description_);
         model_->reset_begin();
         if (!fetch.open(description_.select)) {
             code = fetch.error_code();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/session/odbc_diag.h"
+#include "platform/session/sqlca.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ constexpr std::int64_t micros_per_day = 86400000000LL;
 
 }  // namespace
 
-grid_fetch::grid_fetch(SQLHDBC dbc, const grid_description& description)
-    : dbc_(dbc), description_(description) {}
+grid_fetch::grid_fetch(transaction& session, const grid_description& description)
+    : session_(session), dbc_(session.hdbc()), description_(description) {}
 
 grid_fetch::~grid_fetch() {
     close();
@@ -71,7 +72,7 @@ void grid_fetch::close() {
 
 void grid_fetch::fail(SQLSMALLINT handle_type, SQLHANDLE handle) {
     long native = 0;
-    error_text_ = odbc::diagnostics(handle_type, handle, &native, &error_state_);
+    error_text_ = session_.failure_text(handle_type, handle, &native, &error_state_);
     error_code_ = native != 0 ? native : -1;
     if (error_text_.isEmpty()) {
         error_text_ = QStringLiteral("データベースの操作に失敗しました");

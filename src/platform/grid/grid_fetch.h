@@ -16,9 +16,13 @@
 #include "platform/grid/grid_description.h"
 #include "platform/grid/grid_storage.h"
 
+class transaction;
+
 class grid_fetch {
   public:
-    grid_fetch(SQLHDBC dbc, const grid_description& description);
+    // On the session's connection; failures are read through the session, which so notices a
+    // lost connection.
+    grid_fetch(transaction& session, const grid_description& description);
     ~grid_fetch();
     grid_fetch(const grid_fetch&) = delete;
     grid_fetch& operator=(const grid_fetch&) = delete;
@@ -57,6 +61,7 @@ class grid_fetch {
                     std::vector<char>& out);
     void store_block(grid_storage& target, SQLULEN rows);
 
+    transaction& session_;
     SQLHDBC dbc_;
     const grid_description& description_;
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;

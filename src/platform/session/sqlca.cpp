@@ -10,6 +10,7 @@
 namespace {
 
 const QString not_connected_text = QStringLiteral("データベースに接続されていません。");
+const QString lost_text = QStringLiteral("データベースとの接続が切れました。");
 
 QStringList installed_drivers(SQLHENV env) {
     QStringList names;
@@ -120,12 +121,31 @@ void transaction::fail(long code, const QString& text) {
 }
 
 void transaction::fail_from(SQLSMALLINT handle_type, SQLHANDLE handle) {
-    QString text = odbc::diagnostics(handle_type, handle);
+    QString text = failure_text(handle_type, handle);
     fail(-1, text.isEmpty() ? QStringLiteral("データベースエラーが発生しました。") : text);
 }
 
+QString transaction::failure_text(SQLSMALLINT handle_type, SQLHANDLE handle, long* native,
+                                  QString* first_state) {
+    bool said_lost = false;
+    QString text = odbc::diagnostics(handle_type, handle, native, first_state, &said_lost);
+    // Only a connection in use can be lost (a failing connect is no loss). Some drivers drop
+    // the reason on the way (psqlODBC describing a statement reports "No query has been
+    // executed" when the server has gone), but know the connection is dead.
+    if (dbc_ == SQL_NULL_HDBC || (!said_lost && !odbc::connection_dead(dbc_))) {
+        return text;
+    }
+    if (!said_lost) {
+        text = text.isEmpty() ? lost_text : lost_text + "\n" + text;
+    }
+    if (!lost_.exchange(true)) {
+        emit events_.connection_lost();
+    }
+    return text;
+}
+
 bool transaction::require_connection() {
-    if (dbc_ != SQL_NULL_HDBC) {
+    if (is_connected()) {
         return true;
     }
     fail(-1, not_connected_text);
@@ -133,15 +153,22 @@ bool transaction::require_connection() {
 }
 
 bool transaction::is_connected() const {
-    return dbc_ != SQL_NULL_HDBC;
+    return dbc_ != SQL_NULL_HDBC && !lost_.load();
+}
+
+bool transaction::has_uncommitted_work() const {
+    return uncommitted_.load() && is_connected();
 }
 
 void transaction::connect() {
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
     if (dbc_ != SQL_NULL_HDBC) {
-        fail(-1, QStringLiteral("既に接続されています。"));
-        return;
+        if (!lost_.load()) {
+            fail(-1, QStringLiteral("既に接続されています。"));
+            return;
+        }
+        drop_connection();
     }
     // The DBParm text holds the password of the ODBC method: no message repeats it.
     const auto parameters = session::parse_dbparm(DBParm);
@@ -206,6 +233,7 @@ void transaction::connect() {
     }
     dbc_ = dbc;
     connect_parameters_ = DBParm;
+    autocommit_ = AutoCommit;
     succeed();
 }
 
@@ -225,6 +253,8 @@ void transaction::drop_connection() {
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = SQL_NULL_HDBC;
     connect_parameters_.clear();
+    uncommitted_ = false;
+    lost_ = false;
 }
 
 void transaction::disconnect() {
@@ -244,6 +274,7 @@ void transaction::end_transaction(SQLSMALLINT completion) {
         return;
     }
     if (SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, completion))) {
+        uncommitted_ = false;
         succeed();
     } else {
         fail_from(SQL_HANDLE_DBC, dbc_);
@@ -276,6 +307,9 @@ void transaction::execute_immediate(const QString& sql) {
     SQLLEN count = 0;
     if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count))) {
         SQLNRows = std::max<SQLLEN>(count, 0);
+    }
+    if (!autocommit_) {
+        uncommitted_ = true;
     }
     succeed();
 }

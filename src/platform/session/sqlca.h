@@ -11,12 +11,23 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+// What the session tells the windows. Emitted on the thread that saw it: a window connected
+// with the default connection type receives it on its own thread.
+class session_events : public QObject {
+    Q_OBJECT
+
+  signals:
+    // A failure showed that the connection is gone.
+    void connection_lost();
+};
 
 class transaction {
   public:
@@ -56,7 +67,17 @@ class transaction {
     // -1 when nothing runs.
     int cancel();
 
+    // False also once the connection is lost.
     bool is_connected() const;
+    // Changes wait for COMMIT or ROLLBACK: since the connect or the last COMMIT or ROLLBACK a
+    // statement ran through execute_immediate (anything but a query or a catalog command; the
+    // grid's update too). Never with AutoCommit, nor on a lost connection.
+    bool has_uncommitted_work() const;
+    // A failure said the connection is gone (a SQLSTATE of class 08, a server shutdown such as
+    // 57P01, or the driver itself): nothing runs on it any more, events() emitted
+    // connection_lost, and the next connect or disconnect frees it.
+    bool connection_lost() const { return lost_.load(); }
+    session_events& events() { return events_; }
     // "Async=1" was the last Async parameter in DBParm.
     bool async() const;
     // Sets or replaces the Async parameter in DBParm ("Async=1" or "Async=0").
@@ -75,6 +96,10 @@ class transaction {
     // Counts cancel() calls: a fetch on another thread stops when it changes, also between two
     // driver calls, where SQLCancel itself has nothing to interrupt.
     std::uint64_t cancel_requests() const { return cancel_requests_.load(); }
+    // The diagnostics of a call on this connection that failed (as odbc::diagnostics), noting
+    // a lost connection whoever sees it first; the text says so when the driver's words don't.
+    QString failure_text(SQLSMALLINT handle_type, SQLHANDLE handle, long* native = nullptr,
+                         QString* first_state = nullptr);
 
   private:
     void succeed();
@@ -91,6 +116,10 @@ class transaction {
     std::atomic<SQLHSTMT> running_statement_{SQL_NULL_HSTMT};
     std::atomic<std::uint64_t> cancel_requests_{0};
     QString connect_parameters_;  // DBParm at the last successful connect
+    bool autocommit_ = false;     // the mode of the connection
+    std::atomic<bool> uncommitted_{false};
+    std::atomic<bool> lost_{false};
+    session_events events_;
 };
 
 // The one session of the program, created at start-up, living until the end.
