@@ -96,6 +96,33 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
     }
 }
 
+// Whether the connection's driver needs the session to hold the transaction itself. sqliteodbc
+// reads a whole result into memory at execute while it keeps a transaction of its own
+// (autocommit off) and streams only in autocommit; there its SQLEndTran does nothing. So with
+// it the driver stays in autocommit and the session sends BEGIN, COMMIT and ROLLBACK.
+bool uses_explicit_transactions(SQLHDBC dbc) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name, &bytes))) {
+        return false;
+    }
+    const SQLLEN chars = std::min<SQLLEN>(bytes / SQLLEN(sizeof(SQLWCHAR)), 255);
+    return odbc::from_wide(name, chars).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+// A statement the user sent that ends the transaction (COMMIT, END, ROLLBACK, not ROLLBACK TO
+// a savepoint), or that begins one (BEGIN, also BEGIN IMMEDIATE …).
+bool ends_transaction(const QString& sql) {
+    const QStringList words = sql.simplified().toUpper().split(' ');
+    const QString& first = words.first();
+    return first == QLatin1String("COMMIT") || first == QLatin1String("END") ||
+           (first == QLatin1String("ROLLBACK") && !words.contains(QLatin1String("TO")));
+}
+bool begins_transaction(const QString& sql) {
+    return sql.simplified().section(' ', 0, 0).compare(QLatin1String("BEGIN"),
+                                                       Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 transaction::transaction() {
@@ -223,7 +250,8 @@ void transaction::connect() {
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return;
     }
-    const auto mode = AutoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    const bool explicit_transactions = !AutoCommit && uses_explicit_transactions(dbc);
+    const auto mode = AutoCommit || explicit_transactions ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     if (!SQL_SUCCEEDED(
             SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0))) {
         fail_from(SQL_HANDLE_DBC, dbc);
@@ -234,6 +262,8 @@ void transaction::connect() {
     dbc_ = dbc;
     connect_parameters_ = DBParm;
     autocommit_ = AutoCommit;
+    explicit_transactions_ = explicit_transactions;
+    transaction_open_ = false;
     succeed();
 }
 
@@ -248,13 +278,29 @@ QString transaction::connect_parameter(const QString& name) const {
 void transaction::drop_connection() {
     const bool commit_first =
         connect_parameter("CommitOnDisconnect").compare("YES", Qt::CaseInsensitive) == 0;
-    SQLEndTran(SQL_HANDLE_DBC, dbc_, commit_first ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!explicit_transactions_) {
+        SQLEndTran(SQL_HANDLE_DBC, dbc_, commit_first ? SQL_COMMIT : SQL_ROLLBACK);
+    } else if (transaction_open_) {
+        run_transaction_statement(commit_first ? "COMMIT" : "ROLLBACK");
+    }
     SQLDisconnect(dbc_);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = SQL_NULL_HDBC;
     connect_parameters_.clear();
     uncommitted_ = false;
     lost_ = false;
+    explicit_transactions_ = false;
+    transaction_open_ = false;
+}
+
+bool transaction::run_transaction_statement(const char* sql) {
+    statement stmt(dbc_);
+    auto text = odbc::wide(QString::fromLatin1(sql));
+    if (!SQL_SUCCEEDED(SQLExecDirectW(stmt.get(), text.data(), SQL_NTS))) {
+        fail_from(SQL_HANDLE_STMT, stmt.get());
+        return false;
+    }
+    return true;
 }
 
 void transaction::disconnect() {
@@ -273,12 +319,19 @@ void transaction::end_transaction(SQLSMALLINT completion) {
     if (!require_connection()) {
         return;
     }
-    if (SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, completion))) {
-        uncommitted_ = false;
-        succeed();
-    } else {
+    if (explicit_transactions_) {
+        // Nothing ran since the last end: there is no transaction to end.
+        if (transaction_open_ &&
+            !run_transaction_statement(completion == SQL_COMMIT ? "COMMIT" : "ROLLBACK")) {
+            return;
+        }
+        transaction_open_ = false;
+    } else if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, completion))) {
         fail_from(SQL_HANDLE_DBC, dbc_);
+        return;
     }
+    uncommitted_ = false;
+    succeed();
 }
 
 void transaction::commit() {
@@ -295,7 +348,21 @@ void transaction::execute_immediate(const QString& sql) {
     if (!require_connection()) {
         return;
     }
+    // The user's statements run inside the session's transaction (a BEGIN of the user's
+    // opens it).
+    if (explicit_transactions_ && !transaction_open_ && !begins_transaction(sql)) {
+        if (!run_transaction_statement("BEGIN")) {
+            return;
+        }
+        transaction_open_ = true;
+    }
     statement stmt(dbc_);
+    if (explicit_transactions_) {
+        // In autocommit sqliteodbc steps a forward-only statement only as far as it is read, so
+        // a WITH … INSERT would never run; with a static cursor it runs whole at execute.
+        SQLSetStmtAttrW(stmt.get(), SQL_ATTR_CURSOR_TYPE,
+                        reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    }
     auto text = odbc::wide(sql);
     set_running_statement(stmt.get());
     const SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQL_NTS);
@@ -308,8 +375,13 @@ void transaction::execute_immediate(const QString& sql) {
     if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count))) {
         SQLNRows = std::max<SQLLEN>(count, 0);
     }
-    if (!autocommit_) {
-        uncommitted_ = true;
+    if (ends_transaction(sql)) {
+        uncommitted_ = false;
+        transaction_open_ = false;
+    } else {
+        transaction_open_ =
+            transaction_open_ || (explicit_transactions_ && begins_transaction(sql));
+        uncommitted_ = uncommitted_ || !autocommit_;
     }
     succeed();
 }

@@ -108,6 +108,8 @@ class transaction {
     bool require_connection();
     void end_transaction(SQLSMALLINT completion);
     void drop_connection();
+    // With explicit transactions: runs one of the session's own BEGIN, COMMIT or ROLLBACK.
+    bool run_transaction_statement(const char* sql);
 
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
@@ -117,6 +119,10 @@ class transaction {
     std::atomic<std::uint64_t> cancel_requests_{0};
     QString connect_parameters_;  // DBParm at the last successful connect
     bool autocommit_ = false;     // the mode of the connection
+    // The driver runs in autocommit and the session holds the transaction with statements of
+    // its own (see uses_explicit_transactions); transaction_open_ once its BEGIN ran.
+    bool explicit_transactions_ = false;
+    bool transaction_open_ = false;
     std::atomic<bool> uncommitted_{false};
     std::atomic<bool> lost_{false};
     session_events events_;
