@@ -4,6 +4,9 @@
 // "O84" (Oracle client's ODBC driver). The driver of MSS and O84 is found with SQLDrivers; the
 // environment variables KAVOT_MSS_DRIVER and KAVOT_O84_DRIVER name another one.
 //
+// Changes wait for COMMIT or ROLLBACK (AutoCommit false). On SQLite the driver itself runs in
+// autocommit and the session sends BEGIN, COMMIT and ROLLBACK, so that queries stream.
+//
 // One operation uses the connection at a time: whoever runs a statement holds
 // operation_mutex() for its duration (a worker-thread fetch holds it until the fetch ends).
 // cancel() never takes it, so it can interrupt from the user-interface thread.

@@ -104,6 +104,19 @@ TEST_F(SessionState, AConnectionTheServerEndedIsLost) {
     EXPECT_FALSE(session.connection_lost());
 }
 
+TEST_F(SessionState, AConnectAfterALossNeedsNoDisconnect) {
+    test_support::private_pg_cluster cluster;
+    connect_to(session, cluster.make_database());
+    cluster.stop();
+    session.execute_immediate("SELECT 1");
+    ASSERT_TRUE(session.connection_lost());
+    connect_to(session, test_support::make_pg_database());  // the lost connection is freed
+    EXPECT_FALSE(session.connection_lost());
+    QVariant one;
+    session.select_value("SELECT 1", {}, one);
+    EXPECT_EQ(one.toInt(), 1);
+}
+
 TEST(ConnectionLossStates, ConnectionExceptionsAndServerShutdowns) {
     const struct {
         const char* state;
