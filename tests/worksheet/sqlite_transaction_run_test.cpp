@@ -15,17 +15,16 @@ TEST_F(sqlite_transaction_run, esc_during_a_large_query_keeps_the_rows_and_the_t
     const auto db = test_support::make_sqlite_database();
     raw_connection other(db.connect_string());
     other.exec("CREATE TABLE t (a INTEGER)");
-    other.exec("CREATE TABLE big (id INTEGER, label VARCHAR(40))");
-    other.exec(
-        "INSERT INTO big WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-        "WHERE x < 1000000) SELECT x, printf('%040d', x) FROM c");
     connect_as(kavot::dbms_other, db);
     window->iv_ini.iv_ini_readonly = "NO";
     window->iv_ini.iv_ini_async = "YES";
     type_and_run("INSERT INTO t VALUES (1)");
     ASSERT_EQ(log(), "INSERT...完了 1件\r\n");
 
-    page()->uf_set_sql("SELECT id, label FROM big ORDER BY id");
+    // 5,000,000 rows, made as they are read: only Esc ends the retrieve soon.
+    page()->uf_set_sql(
+        "SELECT x AS id, printf('%040d', x) AS label FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
+        "UNION ALL SELECT x + 1 FROM c LIMIT 5000000) SELECT x FROM c)");
     page()->mle_sql->setFocus();
     QTest::keyClick(page()->mle_sql, Qt::Key_F5);
     ASSERT_TRUE(window->iv_is_in_retrieve);
@@ -40,7 +39,7 @@ TEST_F(sqlite_transaction_run, esc_during_a_large_query_keeps_the_rows_and_the_t
     wait_for_retrieve();
     const long kept = grid()->row_count();
     EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, 1000000);
+    EXPECT_LT(kept, 5000000);
     EXPECT_EQ(log(), QString::number(kept) + "件 表示されました\r\n(読込中止)\r\n");
     EXPECT_EQ(grid()->get_item_text(1, 1), "1");
 
