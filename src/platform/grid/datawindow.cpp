@@ -85,7 +85,7 @@ class retrieve_worker {
         queue_space_.notify_all();
         std::lock_guard lock(statement_mutex_);
         if (statement_ != SQL_NULL_HSTMT) {
-            SQLCancel(statement_);
+            session_.interrupt(statement_);
         }
     }
     void join() {

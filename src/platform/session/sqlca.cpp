@@ -96,11 +96,13 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
     }
 }
 
-// Whether the connection's driver needs the session to hold the transaction itself. sqliteodbc
-// reads a whole result into memory at execute while it keeps a transaction of its own
-// (autocommit off) and streams only in autocommit; there its SQLEndTran does nothing. So with
-// it the driver stays in autocommit and the session sends BEGIN, COMMIT and ROLLBACK.
-bool uses_explicit_transactions(SQLHDBC dbc) {
+// The one place where the session tells a driver apart: sqliteodbc, which needs two things.
+//  - It reads a whole result into memory at execute while it keeps a transaction of its own
+//    (autocommit off) and streams only in autocommit, where its SQLEndTran does nothing: the
+//    driver stays in autocommit and the session sends BEGIN, COMMIT and ROLLBACK.
+//  - Its SQLCancel frees the statement's result, also under a call running on another thread:
+//    a running fetch is stopped between two calls instead.
+bool is_sqlite_driver(SQLHDBC dbc) {
     SQLWCHAR name[256] = {};
     SQLSMALLINT bytes = 0;
     if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name, &bytes))) {
@@ -250,7 +252,8 @@ void transaction::connect() {
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return;
     }
-    const bool explicit_transactions = !AutoCommit && uses_explicit_transactions(dbc);
+    const bool sqlite = is_sqlite_driver(dbc);
+    const bool explicit_transactions = !AutoCommit && sqlite;
     const auto mode = AutoCommit || explicit_transactions ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     if (!SQL_SUCCEEDED(
             SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0))) {
@@ -264,6 +267,7 @@ void transaction::connect() {
     autocommit_ = AutoCommit;
     explicit_transactions_ = explicit_transactions;
     transaction_open_ = false;
+    cancel_interrupts_ = !sqlite;
     succeed();
 }
 
@@ -451,7 +455,12 @@ int transaction::cancel() {
     if (stmt == SQL_NULL_HSTMT) {
         return -1;
     }
-    return SQL_SUCCEEDED(SQLCancel(stmt)) ? 0 : -1;
+    // Without SQLCancel the request still counts: the fetch stops at its next check.
+    return !cancel_interrupts_.load() || interrupt(stmt) ? 0 : -1;
+}
+
+bool transaction::interrupt(SQLHSTMT stmt) {
+    return cancel_interrupts_.load() && SQL_SUCCEEDED(SQLCancel(stmt));
 }
 
 bool transaction::async() const {

@@ -69,6 +69,11 @@ class transaction {
     // Asks the driver to stop the statement that is running now (SQLCancel); 0 when asked,
     // -1 when nothing runs.
     int cancel();
+    // Asks the driver to interrupt the call running on `stmt` on another thread (SQLCancel)
+    // where the driver allows that; false when it was not asked. sqliteodbc's SQLCancel also
+    // frees the statement under the running call: there the caller's own stop between two
+    // calls has to do (cancel_requests()).
+    bool interrupt(SQLHSTMT stmt);
 
     // False also once the connection is lost.
     bool is_connected() const;
@@ -123,9 +128,10 @@ class transaction {
     QString connect_parameters_;  // DBParm at the last successful connect
     bool autocommit_ = false;     // the mode of the connection
     // The driver runs in autocommit and the session holds the transaction with statements of
-    // its own (see uses_explicit_transactions); transaction_open_ once its BEGIN ran.
+    // its own (see is_sqlite_driver); transaction_open_ once its BEGIN ran.
     bool explicit_transactions_ = false;
     bool transaction_open_ = false;
+    std::atomic<bool> cancel_interrupts_{true};  // SQLCancel is safe during a running call
     std::atomic<bool> uncommitted_{false};
     std::atomic<bool> lost_{false};
     session_events events_;
