@@ -156,6 +156,7 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
 
     // The open handler.
     setWindowTitle(not_connected_title());
+    follow_connection_loss(this);
     wf_ini_read();
     wf_reflect_ini_setting();
     resize(ui::units_to_px(2500), ui::units_to_px(1700));
@@ -632,6 +633,10 @@ void w_main::close_query() {
 
 void w_main::closeEvent(QCloseEvent* event) {
     if (!closing_steps_done_) {
+        if (!uncommitted_work_may_be_rolled_back(QStringLiteral("終了"))) {
+            event->ignore();  // the window, the connection and its changes stay
+            return;
+        }
         close_query();
         closing_steps_done_ = true;
     }

@@ -25,7 +25,8 @@ void sql_run::run(QString script) {
     while (!stopped_) {
         const QString statement = wf_get_a_sql(script, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.
-        if (stopped_ || !run_statement(statement) || script.isEmpty()) {
+        // A lost connection ends it as well: every further statement would fail the same way.
+        if (stopped_ || !run_statement(statement) || script.isEmpty() || !session_.is_connected()) {
             break;
         }
         ui::process_pending_events();

@@ -326,14 +326,14 @@ grid_description describe_select(transaction& session, const QString& sql,
     }
     statement_guard guard;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
-        error = odbc::diagnostics(SQL_HANDLE_DBC, dbc);
+        error = session.failure_text(SQL_HANDLE_DBC, dbc);
         return {};
     }
     auto text = odbc::wide(sql);
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(SQLPrepareW(guard.stmt, text.data(), SQL_NTS)) ||
         !SQL_SUCCEEDED(SQLNumResultCols(guard.stmt, &count))) {
-        error = odbc::diagnostics(SQL_HANDLE_STMT, guard.stmt);
+        error = session.failure_text(SQL_HANDLE_STMT, guard.stmt);
         return {};
     }
     if (count <= 0) {
@@ -353,7 +353,7 @@ grid_description describe_select(transaction& session, const QString& sql,
         SQLULEN size = 0;
         if (!SQL_SUCCEEDED(SQLDescribeColW(guard.stmt, i, name, 512, &name_length, &sql_type, &size,
                                            &digits, &nullable))) {
-            error = odbc::diagnostics(SQL_HANDLE_STMT, guard.stmt);
+            error = session.failure_text(SQL_HANDLE_STMT, guard.stmt);
             return {};
         }
         grid_column c;

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/session/odbc_diag.h"
+#include "platform/session/sqlca.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ QString guid_text(const SQLGUID& g) {
 
 }  // namespace
 
-grid_fetch::grid_fetch(SQLHDBC dbc, const grid_description& description)
-    : dbc_(dbc), description_(description) {}
+grid_fetch::grid_fetch(transaction& session, const grid_description& description)
+    : session_(session), dbc_(session.hdbc()), description_(description) {}
 
 grid_fetch::~grid_fetch() {
     close();
@@ -42,7 +43,7 @@ void grid_fetch::close() {
 
 void grid_fetch::fail(SQLSMALLINT handle_type, SQLHANDLE handle) {
     long native = 0;
-    error_text_ = odbc::diagnostics(handle_type, handle, &native, &error_state_);
+    error_text_ = session_.failure_text(handle_type, handle, &native, &error_state_);
     error_code_ = native != 0 ? native : -1;
     if (error_text_.isEmpty()) {
         error_text_ = QStringLiteral("データベースの操作に失敗しました");

@@ -16,9 +16,13 @@
 #include "platform/grid/grid_description.h"
 #include "platform/grid/grid_storage.h"
 
+class transaction;
+
 class grid_fetch {
   public:
-    grid_fetch(SQLHDBC dbc, const grid_description& description);
+    // On the session's connection; failures are read through the session, which so notices a
+    // lost connection.
+    grid_fetch(transaction& session, const grid_description& description);
     ~grid_fetch();
     grid_fetch(const grid_fetch&) = delete;
     grid_fetch& operator=(const grid_fetch&) = delete;
@@ -63,6 +67,7 @@ class grid_fetch {
     void store_text_value(grid_storage& target, int col, std::uint32_t index, const char* text,
                           std::size_t n);
 
+    transaction& session_;
     SQLHDBC dbc_;
     const grid_description& description_;
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;

@@ -33,7 +33,7 @@ void grid_retriever::cancel() {
     queue_space_.notify_all();
     std::lock_guard lock(statement_mutex_);
     if (statement_ != nullptr) {
-        SQLCancel(SQLHSTMT(statement_));
+        session_.interrupt(SQLHSTMT(statement_));
     }
 }
 
@@ -114,7 +114,7 @@ void grid_retriever::run() {
     retrieve_item end;
     {
         std::unique_lock session_lock(session_.operation_mutex());
-        grid_fetch fetch(session_.hdbc(), description_);
+        grid_fetch fetch(session_, description_);
         const bool allocated = fetch.allocate();
         if (allocated) {
             std::lock_guard statement_lock(statement_mutex_);

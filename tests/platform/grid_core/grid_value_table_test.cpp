@@ -41,7 +41,7 @@ grid_storage fetch_all(transaction& session, const QString& sql, grid_descriptio
     EXPECT_TRUE(error.isEmpty()) << sql.toStdString() << ": " << error.toStdString();
     grid_storage storage(d);
     std::lock_guard lock(session.operation_mutex());
-    grid_fetch fetch(session.hdbc(), d);
+    grid_fetch fetch(session, d);
     EXPECT_TRUE(fetch.open(sql)) << fetch.error_text().toStdString();
     while (fetch.read(storage, 1000) > 0) {
     }
