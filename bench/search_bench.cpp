@@ -173,6 +173,7 @@ breathing_run run_breathing(const grid_storage& s, const text_matcher& matcher, 
     // The click on 中止 at its time; the window sees it at its next breath.
     QTimer stopper;
     stopper.setSingleShot(true);
+    stopper.setTimerType(Qt::PreciseTimer);
     QObject::connect(&stopper, &QTimer::timeout, [&] { stop = true; });
     clock.start();
     ticker.start();

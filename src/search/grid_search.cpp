@@ -1,9 +1,13 @@
 #include "search/grid_search.h"
 
+#include <QDate>
 #include <QElapsedTimer>
+#include <QVariant>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/grid/grid_storage.h"
 
@@ -90,6 +94,46 @@ bool is_simple(QStringView text) {
     return true;
 }
 
+// Match results by value for the cells of one column of dates or reals: such a cell reads as
+// the same text whenever it holds the same value, and making that text costs far more than
+// the comparison, so each distinct value is converted once (up to a bound; a lookup costs
+// little beside a conversion even when it finds nothing).
+class value_memo {
+  public:
+    explicit value_memo(value_kind kind) : kind_(kind) {
+        on_ = kind == value_kind::date || kind == value_kind::real;
+    }
+
+    template <typename convert_and_match>
+    bool matches(const grid_storage& s, long row, int column, convert_and_match&& match) {
+        if (!on_) {
+            return match();
+        }
+        const QVariant value = s.item(row, column);
+        std::uint64_t key = 0;
+        if (kind_ == value_kind::date) {
+            key = std::uint64_t(value.toDate().toJulianDay());
+        } else {
+            const double d = value.toDouble();
+            std::memcpy(&key, &d, sizeof key);
+        }
+        if (const auto it = results_.find(key); it != results_.end()) {
+            return it->second;
+        }
+        const bool matched = match();
+        if (results_.size() < max_values) {
+            results_.emplace(key, matched);
+        }
+        return matched;
+    }
+
+  private:
+    static constexpr std::size_t max_values = 1 << 16;
+    value_kind kind_;
+    bool on_ = false;
+    std::unordered_map<std::uint64_t, bool> results_;
+};
+
 }  // namespace
 
 text_matcher::text_matcher(const QString& find, bool match_case)
@@ -139,6 +183,11 @@ data_search::data_search(const grid_storage& storage, const text_matcher& matche
 data_search_result data_search::run(long from_row, int& within_row, const bool& stop,
                                     const std::function<void()>& breathe) const {
     const int listed = int(columns_.size());
+    std::vector<value_memo> memos;
+    memos.reserve(columns_.size());
+    for (size_t k = 0; k < columns_.size(); ++k) {
+        memos.emplace_back(can_match_[k] ? storage_.kind(columns_[k]) : value_kind::text);
+    }
     int unchecked = 0;
     QElapsedTimer clock;
     clock.start();
@@ -165,8 +214,12 @@ data_search_result data_search::run(long from_row, int& within_row, const bool& 
         for (int position = std::max(1, within_row); position <= listed; ++position) {
             ++unchecked;
             const int column = columns_[position - 1];
-            if (can_match_[position - 1] && !storage_.is_null(row, column) &&
-                matcher_.matches(storage_.item_text(row, column))) {
+            if (!can_match_[position - 1] || storage_.is_null(row, column)) {
+                continue;
+            }
+            if (memos[position - 1].matches(storage_, row, column, [&] {
+                    return matcher_.matches(storage_.item_text(row, column));
+                })) {
                 return {data_search_result::hit, row, position};
             }
         }

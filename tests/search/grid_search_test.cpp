@@ -202,6 +202,41 @@ TEST(data_search, a_null_cell_never_matches) {
     EXPECT_EQ(result.position, 1);
 }
 
+TEST(data_search, repeated_dates_and_reals_give_the_same_answer_every_time) {
+    // Such cells are matched once per distinct value: a remembered answer must be the answer.
+    grid_storage s({value_kind::date, value_kind::real});
+    const QDate d1(2024, 1, 31), d2(1999, 12, 1);
+    const QVariant rows[][2] = {
+        {d1, 1.5}, {d2, 2.25}, {d1, 1.5}, {d2, 2.25}, {QVariant(), QVariant()},
+        {d1, 1.5}, {d2, 2.25}};
+    for (const auto& row : rows) {
+        const long r = s.insert_row(0);
+        s.set_item(r, 1, row[0]);
+        s.set_item(r, 2, row[1]);
+    }
+    const struct {
+        const char* find;
+        std::vector<long> rows;
+    } cases[] = {
+        {"1999/12", {2, 4, 7}}, {"2.2", {2, 4, 7}}, {"/31", {1, 3, 6}}, {"1.5", {1, 3, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        const text_matcher matcher(c.find, false);
+        const data_search search(s, matcher, {1, 2}, false);
+        std::vector<long> found;
+        long from = 1;
+        int within = 1;
+        const bool stop = false;
+        for (data_search_result r = search.run(from, within, stop, {});
+             r.end == data_search_result::hit; r = search.run(from, within, stop, {})) {
+            found.push_back(r.row);
+            from = r.row + 1;  // one hit a row here: each text fits one column only
+            within = 1;
+        }
+        EXPECT_EQ(found, c.rows);
+    }
+}
+
 TEST(data_search, a_stop_ends_the_walk_before_the_next_row_and_keeps_the_position) {
     grid_storage s({value_kind::text});
     for (int i = 0; i < 5000; ++i) {
