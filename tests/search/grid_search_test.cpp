@@ -207,7 +207,7 @@ TEST(data_search, repeated_dates_and_reals_give_the_same_answer_every_time) {
     grid_storage s({value_kind::date, value_kind::real});
     const QDate d1(2024, 1, 31), d2(1999, 12, 1);
     const QVariant rows[][2] = {
-        {d1, 1.5}, {d2, 2.25}, {d1, 1.5}, {d2, 2.25}, {QVariant(), QVariant()},
+        {d1, 1.5}, {d1, 1.5}, {d2, 2.25}, {d1, 1.5}, {QVariant(), QVariant()},
         {d1, 1.5}, {d2, 2.25}};
     for (const auto& row : rows) {
         const long r = s.insert_row(0);
@@ -218,7 +218,7 @@ TEST(data_search, repeated_dates_and_reals_give_the_same_answer_every_time) {
         const char* find;
         std::vector<long> rows;
     } cases[] = {
-        {"1999/12", {2, 4, 7}}, {"2.2", {2, 4, 7}}, {"/31", {1, 3, 6}}, {"1.5", {1, 3, 6}}};
+        {"1999/12", {3, 7}}, {"2.2", {3, 7}}, {"/31", {1, 2, 4, 6}}, {"1.5", {1, 2, 4, 6}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.find);
         const text_matcher matcher(c.find, false);
