@@ -209,7 +209,21 @@ TEST_F(find_window, opens_only_on_a_result_and_shows_its_controls) {
         EXPECT_EQ(f->iv_found_row, 1);
     }
 
-    // The menu item and the toolbar button show the same window again.
+    // Enter on a check box searches too.
+    f->cbx_up_low->setFocus();
+    {
+        scripted_boxes boxes;
+        QTest::keyClick(f->cbx_up_low, Qt::Key_Return);
+        EXPECT_EQ(f->iv_found_row, 2);
+        EXPECT_FALSE(f->cbx_up_low->isChecked());
+    }
+
+    // Ctrl+F from the grid, the menu item and the toolbar button show the same window again.
+    f->hide();
+    QApplication::setActiveWindow(window.get());
+    grid()->set_focus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(f->isVisible());
     f->hide();
     window->menu().item("m_find")->trigger();
     EXPECT_EQ(window->find_window(), f);
