@@ -15,10 +15,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "app/kavotapp.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
+#include "shell/kavotapp.h"
 #include "shell/w_main.h"
 #include "worksheet/u_tabpage.h"
 

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/kavotapp.h"
+#include "shell/kavotapp.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // the command line is accepted and not used

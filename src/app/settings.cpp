@@ -2,7 +2,7 @@
 
 #include "app/constants.h"
 #include "platform/textfile/textfile.h"
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 namespace {
 
@@ -94,8 +94,7 @@ ini_settings read_ini_settings(const QString& path) {
         s.iv_ini_keyword.append(ini.uf_ini_getvalue(QString("KEYWORD%1").arg(i)));
 
     // "\n" in the file is a line break; "\\n" stands for the two characters backslash and n.
-    s.iv_ini_defsql = f_string_replace(s.iv_ini_defsql, "\\n", "\r\n");
-    s.iv_ini_defsql = f_string_replace(s.iv_ini_defsql, "\\\r\n", "\\n");
+    s.iv_ini_defsql = resolve_line_break_escapes(s.iv_ini_defsql);
 
     // An empty value counts as missing (for DEFSQL after its escapes).
     for (const key_entry& k : keys) {

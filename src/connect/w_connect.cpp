@@ -19,7 +19,7 @@
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/ui.h"
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 namespace {
 

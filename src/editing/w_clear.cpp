@@ -7,7 +7,6 @@
 #include <QStyle>
 
 #include "platform/ui/layout_units.h"
-#include "shell/w_main.h"
 
 namespace {
 
@@ -62,9 +61,7 @@ w_clear::w_clear(QWidget* parent) : QDialog(parent) {
     setTabOrder(cb_clear, cb_cancel);
 
     connect(cb_clear, &QPushButton::clicked, this, [this] {
-        if (w_main* main = main_window()) {
-            main->wf_act_table_clear();
-        }
+        emit clear_chosen();
         accept();
     });
     // Esc rejects a dialog by itself.

@@ -16,6 +16,11 @@ class w_clear : public QDialog {
 
     bool rb_nowpage_checked() const;
 
+  signals:
+    // OK was pressed; the window that opened this one resets the chosen pages.
+    void clear_chosen();
+
+  public:
     QLabel* st_1 = nullptr;
     QGroupBox* gb_2 = nullptr;
     QRadioButton* rb_nowpage = nullptr;

@@ -21,7 +21,6 @@
 #include <functional>
 
 #include "app/constants.h"
-#include "app/kavotapp.h"
 #include "editing/w_clear.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
@@ -29,8 +28,11 @@
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
 #include "search/w_find.h"
+#include "search/w_keyword.h"
+#include "shell/kavotapp.h"
 #include "shell/m_menu.h"
 #include "shell/w_version.h"
+#include "worksheet/sql_run.h"
 #include "worksheet/u_tabpage.h"
 #include "worksheet/w_sqlview.h"
 
@@ -185,7 +187,7 @@ void w_main::build_tab_control() {
     font.setPointSize(10);
     tab_1->setFont(font);
     for (int i = 1; i <= page_count; ++i) {
-        auto* page = new u_tabpage(tab_1);
+        auto* page = new u_tabpage(tab_1, this);
         page->setObjectName(QStringLiteral("tabpage_%1").arg(i));
         tab_1->addTab(page, QString::number(i));
     }
@@ -218,16 +220,42 @@ void w_main::connect_menu() {
     on("m_sqlview", [this] { wf_open_win(QStringLiteral("sqlview")); });
     on("m_sql_exec", [this] { wf_act_sql_exec(); });
     on("m_sql_stop", [this] { wf_act_sql_stop(); });
+    on("m_fileload", [this] { wf_act_sql_fileload(); });
+    on("m_filesave", [this] { wf_act_sql_filesave(); });
+    on("m_keywords", [this] { wf_open_win(QStringLiteral("keyword")); });
     on("m_tables_list", [this] { wf_act_sql_exec(QStringLiteral("TABLES")); });
     on("m_systables_list", [this] { wf_act_sql_exec(QStringLiteral("SYSTABLES")); });
     on("m_copy_column_name", [this] { wf_copy_column_name(); });
     on("m_sql_filter", [this] { wf_sql_filter(); });
+    on("m_insert", [this] { wf_act_table_insert(); });
+    on("m_delete", [this] { wf_act_table_delete(); });
+    on("m_commit", [this] { wf_open_win(QStringLiteral("commit")); });
+    on("m_rollback", [this] { wf_act_table_rollback(); });
+    on("m_retrieve", [this] { wf_act_table_retrieve(); });
     on("m_現在行選択解除", [this] { wf_dw_select_a_row(0); });
     on("m_全行選択", [this] { wf_dw_select_all_row(true); });
     on("m_全行解除", [this] { wf_dw_select_all_row(false); });
     // The check mark has turned already when the item triggers.
     on("m_order", [this] { wf_set_column_text(); });
     on("m_upper", [this] { wf_set_column_text(); });
+    on("m_xl_on", [this] { wf_act_exp_file(QStringLiteral("excel_head_on")); });
+    on("m_xl_off", [this] { wf_act_exp_file(QStringLiteral("excel_head_off")); });
+    on("m_csv_on", [this] { wf_act_exp_file(QStringLiteral("csv_head_on")); });
+    on("m_csv_off", [this] { wf_act_exp_file(QStringLiteral("csv_head_off")); });
+    on("m_txt_on", [this] { wf_act_exp_file(QStringLiteral("tabtext_head_on")); });
+    on("m_txt_off", [this] { wf_act_exp_file(QStringLiteral("tabtext_head_off")); });
+    on("m_all_on", [this] { wf_act_exp_clip(true); });
+    on("m_all_off", [this] { wf_act_exp_clip(false); });
+    on("m_sel_on", [this] { wf_act_exp_clip_selected(true); });
+    on("m_sel_off", [this] { wf_act_exp_clip_selected(false); });
+    on("m_cur_col", [this] { wf_act_exp_clip_column(); });
+    on("m_csv_on_in", [this] { wf_act_imp_csv(true); });
+    on("m_csv_off_in", [this] { wf_act_imp_csv(false); });
+    on("m_txt_on_in", [this] { wf_act_imp_tabtext(true); });
+    on("m_txt_off_in", [this] { wf_act_imp_tabtext(false); });
+    on("m_cb_on_in", [this] { wf_act_imp_clip(QStringLiteral("head_on")); });
+    on("m_cb_off_in", [this] { wf_act_imp_clip(QStringLiteral("head_off")); });
+    on("m_cur_col_paste", [this] { wf_act_imp_clip_column(); });
     on("m_show_right", [this] { wf_tab_show(QStringLiteral("right")); });
     on("m_show_left", [this] { wf_tab_show(QStringLiteral("left")); });
     on("m_move_right", [this] { wf_tab_move(QStringLiteral("right")); });
@@ -257,7 +285,10 @@ void w_main::wf_exit() {
 void w_main::wf_open_win(const QString& p_win_name) {
     if (p_win_name == QLatin1String("clear")) {
         w_clear window(this);
+        connect(&window, &w_clear::clear_chosen, this, &w_main::wf_act_table_clear);
         window.exec();
+    } else if (p_win_name == QLatin1String("commit")) {
+        open_commit_window();
     } else if (p_win_name == QLatin1String("connect")) {
         if (!connect_window_) {
             connect_window_ = new w_connect(this, &iv_ini);
@@ -267,6 +298,11 @@ void w_main::wf_open_win(const QString& p_win_name) {
         if (make_find_window()) {
             bring_forward(find_window());
         }
+    } else if (p_win_name == QLatin1String("keyword")) {
+        if (!keyword_window_) {
+            keyword_window_ = new w_keyword(this);
+        }
+        bring_forward(keyword_window_);
     } else if (p_win_name == QLatin1String("sqlview")) {
         if (!sqlview_window_) {
             sqlview_window_ = new w_sqlview(this, wf_get_tabpage()->uf_get_sql_source());
@@ -341,7 +377,9 @@ void w_main::wf_ini_reload() {
     if (connect_window_) {
         connect_window()->wf_load_inidata();
     }
-    // The keyword window refills its pages here once it exists.
+    if (keyword_window_) {
+        keyword_window_->wf_load_inidata();
+    }
 }
 
 void w_main::wf_ini_fileopen() {
@@ -384,8 +422,17 @@ void w_main::wf_act_table_clear() {
     setUpdatesEnabled(true);
 }
 
+bool w_main::is_in_retrieve() const {
+    for (int i = 1; i <= page_count; ++i) {
+        if (wf_get_tabpage(i)->dw_1->is_retrieving()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool w_main::wf_is_in_retrieve() {
-    if (iv_is_in_retrieve) {
+    if (is_in_retrieve()) {
         ui::message_box(QStringLiteral("読込中"), QStringLiteral("データベースから読込中です"));
         return true;
     }
@@ -405,6 +452,22 @@ bool w_main::wf_is_column_order_checked() const {
 
 bool w_main::wf_is_column_upper_checked() const {
     return menu_->mf_is_column_text_upper();
+}
+
+bool w_main::wf_drag_begin(QWidget* p_bar) {
+    if (iv_is_in_drag) {
+        return false;
+    }
+    iv_is_in_drag = true;
+    iv_dragobj = p_bar;
+    wf_start_drag_timer();
+    return true;
+}
+
+void w_main::wf_drag_end() {
+    wf_stop_drag_timer();
+    iv_is_in_drag = false;
+    iv_dragobj = nullptr;
 }
 
 void w_main::wf_start_drag_timer() {
@@ -535,6 +598,10 @@ QMenu* w_main::createPopupMenu() {
 }
 
 void w_main::close_query() {
+    // A run stops before its next statement: after the disconnect each would fail with a box.
+    if (run_) {
+        run_->stop();
+    }
     // A running retrieve is stopped first, as the stop command does, so that the session is not
     // disconnected under a fetch.
     auto retrieving_page = [this]() -> u_tabpage* {
@@ -556,7 +623,9 @@ void w_main::close_query() {
         }
     }
     sqlca().disconnect();
-    // The keyword window closes here once it exists.
+    if (keyword_window_) {
+        keyword_window_->close();  // it only hides: it goes with this window
+    }
     close_find_window();
 }
 
@@ -579,6 +648,10 @@ void w_main::wf_disconnect() {
 
 w_connect* w_main::connect_window() const {
     return connect_window_.data();
+}
+
+w_keyword* w_main::keyword_window() const {
+    return keyword_window_.data();
 }
 
 QString w_main::wf_get_dbms() const {

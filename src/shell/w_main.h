@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "connect/w_connect.h"
+#include "worksheet/worksheet_host.h"
 
 class QTabWidget;
 class QTimer;
@@ -18,8 +19,10 @@ class m_menu;
 class u_tabpage;
 class w_find;
 class w_sqlview;
+class sql_run;
+class w_keyword;
 
-class w_main : public QMainWindow {
+class w_main : public QMainWindow, public worksheet_host {
     Q_OBJECT
 
   public:
@@ -39,9 +42,10 @@ class w_main : public QMainWindow {
     // "left" or "right".
     void wf_tab_show(const QString& p_str);
     void wf_tab_move(const QString& p_str);
-    int wf_get_fontsize() const { return iv_int_fontsize; }
+    int wf_get_fontsize() const override { return iv_int_fontsize; }
     void wf_set_fontsize(int p_size);
-    QString wf_get_fontname() const { return iv_ini.iv_ini_fontname; }
+    QString wf_get_fontname() const override { return iv_ini.iv_ini_fontname; }
+    const ini_settings& wf_get_ini() const override { return iv_ini; }
 
     void wf_ini_read();
     void wf_reflect_ini_setting();
@@ -52,33 +56,40 @@ class w_main : public QMainWindow {
     void wf_act_table_clear();
 
     // True, after telling the user, while a retrieve runs.
-    bool wf_is_in_retrieve();
+    bool wf_is_in_retrieve() override;
+    // Whether the grid of any page is retrieving.
+    bool is_in_retrieve() const;
     // Whether the grid of page p_tab_index (0: the selected one) has a description.
     bool wf_is_dwobj_valid(int p_tab_index = 0) const;
 
     bool wf_is_connect() const;
     void wf_disconnect();
-    bool wf_is_column_order_checked() const;
-    bool wf_is_column_upper_checked() const;
+    bool wf_is_column_order_checked() const override;
+    bool wf_is_column_upper_checked() const override;
     // The product chosen in the connection window ("Oracle", "SQLServer", "その他").
-    QString wf_get_dbms() const;
+    QString wf_get_dbms() const override;
 
-    // ---- running SQL (sql_exec.cpp) ----
+    // ---- running SQL (w_main_sql_exec.cpp) ----
     // Runs p_sql, or the selected page's editor text when p_sql is empty.
-    void wf_act_sql_exec(const QString& p_sql = QString());
-    void wf_act_sql_stop();
+    void wf_act_sql_exec(const QString& p_sql = QString()) override;
+    void wf_act_sql_stop() override;
     // Builds the selected page's grid for a query and retrieves it; p_sql is flattened in place.
     int wf_dw_create(const QString& p_mode, QString& p_sql);
-    QString wf_get_dw_presen() const;
+    QString wf_get_dw_presen() const override;
     // Whether the selected page's grid may be replaced (asks when it holds unsaved changes).
     bool wf_dw_change_ok();
 
-    // ---- rows, headings and table names (selection_headings.cpp) ----
+    // ---- SQL files of the twenty worksheets (w_main_sqlfile.cpp) ----
+    void wf_act_sql_filesave();
+    // Reads and checks the whole file before it changes a worksheet.
+    void wf_act_sql_fileload();
+
+    // ---- rows, headings and table names (w_main_headings.cpp) ----
     // p_row 0: the current row.
-    void wf_dw_select_a_row(long p_row);
-    void wf_dw_select_all_row(bool p_is_select);
+    void wf_dw_select_a_row(long p_row) override;
+    void wf_dw_select_all_row(bool p_is_select) override;
     // Selects from the topmost selected row (else the current row) to p_row.
-    void wf_dw_select_rows(long p_row);
+    void wf_dw_select_rows(long p_row) override;
     // Remakes the headings of page p_index (0: the selected one) from the menu's options.
     void wf_set_column_text(int p_index = 0);
     // 1: the heading texts become the database names; 0: the saved names come back.
@@ -89,7 +100,24 @@ class w_main : public QMainWindow {
     QString wf_get_tablename(const datawindow* p_dw) const;
     bool wf_exist_table(const QString& p_ownername, const QString& p_tablename);
     bool wf_exist_table(const QString& p_tablename);
-    bool wf_convert_owner_table(QString& p_owner, QString& p_table);
+    bool wf_convert_owner_table(QString& p_owner, QString& p_table) override;
+
+    // ---- table editing and commit (w_main_table.cpp) ----
+    void wf_act_table_retrieve();
+    void wf_act_table_insert();
+    void wf_act_table_delete();
+    void wf_act_table_rollback();
+    // The commit window, only when connected; its OK commits the selected page.
+    void open_commit_window();
+
+    // ---- export (w_main_export.cpp) ----
+    // p_mode: "excel_head_on", "excel_head_off", "csv_head_on", "csv_head_off",
+    // "tabtext_head_on" or "tabtext_head_off"; any other text saves nothing.
+    void wf_act_exp_file(const QString& p_mode);
+    void wf_act_exp_clip(bool p_can_head);
+    void wf_act_exp_clip_selected(bool p_is_head_on);
+    void wf_act_exp_clip_column();
+    void wf_clipboard(const QString& p_str);
 
     // ---- data search (w_main_find.cpp) ----
     // The search window, made on first use; false (after telling the user) when the selected
@@ -105,7 +133,18 @@ class w_main : public QMainWindow {
     // Asks the search window to close: a running search only stops.
     void close_find_window();
 
-    // The drag timer of the splitter bars (every 1/18 second while a bar is dragged).
+    // ---- import into the selected page's grid (w_main_import.cpp) ----
+    // p_head: the file's first line is a heading.
+    void wf_act_imp_csv(bool p_head);
+    void wf_act_imp_tabtext(bool p_head);
+    // p_mode: "head_on" or "head_off".
+    void wf_act_imp_clip(const QString& p_mode);
+    void wf_act_imp_clip_column();
+
+    // The drag of a splitter bar: its timer moves the bar every 1/18 second.
+    bool wf_drag_begin(QWidget* p_bar) override;
+    void wf_drag_end() override;
+    QWidget* wf_get_dragobj() const override { return iv_dragobj; }
     void wf_start_drag_timer();
     void wf_stop_drag_timer();
     bool wf_is_drag_timer_active() const;
@@ -120,12 +159,13 @@ class w_main : public QMainWindow {
 
     m_menu& menu() const { return *menu_; }
     w_connect* connect_window() const;
+    // The keyword window once it has been opened, else null.
+    w_keyword* keyword_window() const;
 
     QTabWidget* tab_1 = nullptr;
     ini_settings iv_ini;
     bool iv_is_opened = false;
     int iv_int_fontsize = 0;
-    bool iv_is_in_retrieve = false;
     QString iv_curfilename;
     bool iv_is_in_drag = false;
     QWidget* iv_dragobj = nullptr;
@@ -143,11 +183,6 @@ class w_main : public QMainWindow {
     void ue_selectionchanged(int p_oldindex, int p_newindex);
     void close_query();
     void size_tab_control();
-    // One statement of a run; false ends the run (a grid was built or refused).
-    bool run_statement(u_tabpage* page, const QString& statement);
-    void run_other_statement(u_tabpage* page, const QString& flattened, const QString& op);
-    // Builds and starts the retrieve; false when the description could not be made.
-    bool build_grid(const QString& p_mode, QString& p_sql);
     // A counting query of the existence checks on the session: 0 when it fails.
     long count_on_session(const bound_query& query);
 
@@ -155,9 +190,10 @@ class w_main : public QMainWindow {
     QTimer* drag_timer_ = nullptr;
     int selected_position_ = 1;
     bool closing_steps_done_ = false;
-    bool running_ = false;  // a run is cutting or executing statements
+    sql_run* run_ = nullptr;  // the run that is cutting or executing statements
     QPointer<w_connect> connect_window_;
     QPointer<w_sqlview> sqlview_window_;
+    QPointer<w_keyword> keyword_window_;
     QPointer<w_find> find_window_;
 };
 

@@ -8,6 +8,15 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
+// Oracle's dynamic views V$… are public synonyms of SYS's V_$… views: only the views are in the
+// dictionary, so a V$ name is looked for, and described, under its view's name.
+QString dictionary_name(const QString& dbms, const QString& table) {
+    if (dbms == kavot::dbms_oracle && table.startsWith("V$")) {
+        return "V_$" + table.mid(2);
+    }
+    return table;
+}
+
 QString oracle_desc(const QString& owner, const QString& table) {
     QString text =
         QStringList{
@@ -22,7 +31,8 @@ QString oracle_desc(const QString& owner, const QString& table) {
     if (table.startsWith("V$")) {
         // The dynamic views are synonyms; their columns are listed under SYS's V_$ views.
         return text + crlf + "FROM ALL_TAB_COLUMNS " + crlf +
-               "WHERE OWNER = 'SYS' AND TABLE_NAME = '" + sql_literal_text("V_$" + table.mid(2)) +
+               "WHERE OWNER = 'SYS' AND TABLE_NAME = '" +
+               sql_literal_text(dictionary_name(kavot::dbms_oracle, table)) +
                "' ORDER BY COLUMN_ID";
     }
     if (owner.trimmed().isEmpty()) {
@@ -219,7 +229,8 @@ bool wf_convert_owner_table(const QString& p_dbms, QString& p_owner, QString& p_
         {QStringLiteral("SYS"), p_table.toUpper()},
     };
     for (const owner_table& variant : variants) {
-        if (wf_exist_table(p_dbms, variant.owner, variant.table, p_count)) {
+        if (wf_exist_table(p_dbms, variant.owner, dictionary_name(p_dbms, variant.table),
+                           p_count)) {
             p_owner = variant.owner;
             p_table = variant.table;
             return true;

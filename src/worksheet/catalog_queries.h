@@ -57,7 +57,8 @@ bool wf_exist_table(const QString& p_dbms, const QString& p_tablename,
 
 // Tries the owner upper-cased with the table as passed, then both upper-cased, then the owner
 // "SYS" with the table upper-cased; the first that exists is written back and gives true.
-// Nothing found: the names stay as they were and the answer is false.
+// Nothing found: the names stay as they were and the answer is false. On Oracle a V$ name (a
+// public synonym) exists when its V_$ view does; the V$ name is written back.
 bool wf_convert_owner_table(const QString& p_dbms, QString& p_owner, QString& p_table,
                             const count_function& p_count);
 

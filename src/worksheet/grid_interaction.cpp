@@ -7,14 +7,16 @@
 #include <QTimer>
 
 #include "app/constants.h"
-#include "editing/column_headings.h"
+#include "app/settings.h"
 #include "platform/grid/datawindow.h"
+#include "platform/grid/grid_literals.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
-#include "shell/w_main.h"
+#include "text/column_headings.h"
 #include "worksheet/sql_filter_text.h"
 #include "worksheet/u_tabpage.h"
+#include "worksheet/worksheet_host.h"
 
 void u_tabpage::connect_grid() {
     // Mouse handlers read the modifier keys as they are at the press.
@@ -41,7 +43,7 @@ void u_tabpage::connect_grid() {
     connect(dw_1, &datawindow::retrieve_end, this, &u_tabpage::ue_retrieveend);
 }
 
-// ---- element list -------------------------------------------------------------------------
+// ---- element list and headings ------------------------------------------------------------
 
 void u_tabpage::uf_make_dwobj_objs() {
     // The names up to the last TAB; the last element (the last column's cells) is not needed.
@@ -59,6 +61,17 @@ void u_tabpage::uf_make_dwobj_objs() {
 
 QString u_tabpage::uf_get_dwobj_objs(long p_i) const {
     return p_i > 0 && p_i <= iv_objs.size() ? iv_objs[p_i - 1] : QString();
+}
+
+void u_tabpage::uf_set_column_text(bool p_order, bool p_upper) {
+    for (int i = 1; i <= dw_1->column_count(); ++i) {
+        const column_heading heading = make_column_heading(
+            i, {dw_1->column_dbname(i), dw_1->heading_text(i)}, p_order, p_upper);
+        dw_1->set_column_dbname(i, heading.dbname);
+        dw_1->set_heading_text(i, heading.text);
+    }
+    iv_is_column_order = p_order;
+    iv_is_column_upper = p_upper;
 }
 
 int u_tabpage::uf_get_column_num(const QString& p_dwo) const {
@@ -145,11 +158,17 @@ void u_tabpage::uf_sql_filter(long p_row, int p_col) {
     }
     const QString type = dw_1->column_type(p_col);
     const bool is_null = dw_1->is_item_null(p_row, p_col);
-    const QString value = filter_value_kind_of(type) == filter_value_kind::date
-                              ? filter_date_text(dw_1->get_item(p_row, p_col).toDateTime())
-                              : dw_1->get_item_text(p_row, p_col);
+    const QString dbms = host_->wf_get_dbms();
+    QString value = dw_1->get_item_text(p_row, p_col);
+    if (filter_value_kind_of(type) == filter_value_kind::date) {
+        // Oracle reads the text form with TO_DATE; the others get a literal they read.
+        value = dbms == kavot::dbms_oracle
+                    ? filter_date_text(dw_1->get_item(p_row, p_col).toDateTime())
+                    : sql_literal(session_product(sqlca()),
+                                  current_value(dw_1->storage(), p_row, p_col));
+    }
     uf_insert_sql_text(sql_filter_text(dw_1->heading_text(column), iv_is_column_order, type,
-                                       is_null, value, main_window()->wf_get_dbms()));
+                                       is_null, value, dbms));
 }
 
 void u_tabpage::uf_set_sql_backcolor(long p_color) {
@@ -220,11 +239,10 @@ int u_tabpage::ue_clicked(int p_x, long p_row, const QString& p_element,
         }
         return handled();
     }
-    w_main* main = main_window();
     if (ctrl) {
-        main->wf_dw_select_a_row(p_row);
+        host_->wf_dw_select_a_row(p_row);
     } else if (shift) {
-        main->wf_dw_select_rows(p_row);
+        host_->wf_dw_select_rows(p_row);
     } else if (alt) {
         uf_sql_filter(p_row, dw_1->description().column_number(p_element));
     }
@@ -240,7 +258,7 @@ void u_tabpage::ue_doubleclicked(int p_x, long p_row, const QString& p_element,
             ue_clicked(p_x, p_row, p_element, p_mods);
         } else {
             uf_set_dwcolor(0, "both", 0);
-            main_window()->wf_dw_select_all_row(false);
+            host_->wf_dw_select_all_row(false);
         }
     }
     dw_1->set_redraw(true);
@@ -255,15 +273,14 @@ void u_tabpage::ue_rbuttondown(long p_row, const QString& p_element) {
 // ---- keys ---------------------------------------------------------------------------------
 
 void u_tabpage::ue_key(int p_key, Qt::KeyboardModifiers) {
-    w_main* main = main_window();
     switch (p_key) {
         case Qt::Key_Escape:
-            main->wf_act_sql_stop();
+            host_->wf_act_sql_stop();
             break;
         case Qt::Key_F5:
             // After the key has been handled, so that the grid is not rebuilt under its own
             // key handler.
-            QTimer::singleShot(0, main, [main] { main->wf_act_sql_exec(); });
+            QTimer::singleShot(0, this, [this] { host_->wf_act_sql_exec(); });
             break;
         case Qt::Key_F2:
             dw_1->select_text(int(dw_1->get_text().size()) + 1, 0);
@@ -316,8 +333,7 @@ int u_tabpage::ue_itemerror(long p_row, int p_column, const QString& p_text) {
 // ---- retrieve -----------------------------------------------------------------------------
 
 void u_tabpage::ue_retrievestart() {
-    w_main* main = main_window();
-    if (main->iv_ini.iv_ini_async == QLatin1String("YES")) {
+    if (host_->wf_get_ini().iv_ini_async == QLatin1String("YES")) {
         sqlca().DBParm = QStringLiteral("Async=0");  // later statements run synchronously
     }
 }
@@ -331,7 +347,6 @@ void u_tabpage::ue_retrieverows(long p_first, long p_last) {
 }
 
 void u_tabpage::ue_retrieveend(long p_rows) {
-    main_window()->iv_is_in_retrieve = false;
     uf_set_msg(QString::number(p_rows) + "件 表示されました");
     st_1->setText(" " + QString::number(dw_1->get_row()) + "/" + QString::number(p_rows));
     if (iv_is_in_dbcancel) {

@@ -1,7 +1,7 @@
 #include "worksheet/sql_filter_text.h"
 
 #include "app/constants.h"
-#include "editing/column_headings.h"
+#include "text/column_headings.h"
 
 filter_value_kind filter_value_kind_of(const QString& p_column_type) {
     const QString type = p_column_type.toLower();

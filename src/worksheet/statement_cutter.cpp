@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 namespace {
 

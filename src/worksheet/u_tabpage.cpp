@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -14,28 +15,44 @@
 #include <QTextCursor>
 
 #include "app/constants.h"
+#include "app/settings.h"
 #include "platform/grid/datawindow.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
-#include "shell/w_main.h"
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
+#include "worksheet/editor_text.h"
+#include "worksheet/worksheet_host.h"
 
 namespace {
 
 using ui::px_to_units;
 using ui::units_to_px;
 
-// The editors hold "\n"; the rest of the program sees CR LF.
-QString to_crlf(const QString& text) {
-    QString out = text;
-    return out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
 QString from_crlf(const QString& text) {
     QString out = text;
     return out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
+
+// Shift+Enter in the editor breaks the line as Enter does: Qt would insert a line separator
+// (U+2028), which the editor's exact text would then carry into the statement.
+class line_break_keys : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress ||
+            !static_cast<QKeyEvent*>(event)->matches(QKeySequence::InsertLineSeparator)) {
+            return false;
+        }
+        auto* edit = static_cast<QPlainTextEdit*>(watched);
+        QTextCursor cursor = edit->textCursor();
+        cursor.insertBlock();
+        edit->setTextCursor(cursor);
+        return true;
+    }
+};
 
 void scroll_to_end(QPlainTextEdit* edit) {
     edit->moveCursor(QTextCursor::End);
@@ -59,7 +76,7 @@ class splitter_bar : public QFrame {
             return;
         }
         page_->uf_bar_dragbegin(this);
-        if (main_window() && main_window()->iv_dragobj == this) {
+        if (page_->host()->wf_get_dragobj() == this) {
             QApplication::setOverrideCursor(drag_cursor_);
             cursor_overridden_ = true;
         }
@@ -93,8 +110,8 @@ QFont japanese_font(const QString& family, int points) {
 
 }  // namespace
 
-u_tabpage::u_tabpage(QTabWidget* tab_control, QWidget* parent)
-    : QWidget(parent), tab_control_(tab_control) {
+u_tabpage::u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* parent)
+    : QWidget(parent), tab_control_(tab_control), host_(host) {
     mle_sql = new QPlainTextEdit(this);
     mle_sql->setObjectName(QStringLiteral("mle_sql"));
     mle_sql->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -103,6 +120,7 @@ u_tabpage::u_tabpage(QTabWidget* tab_control, QWidget* parent)
     mle_sql->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     mle_sql->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mle_sql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mle_sql->installEventFilter(new line_break_keys(mle_sql));
 
     mle_1 = new QPlainTextEdit(this);
     mle_1->setObjectName(QStringLiteral("mle_1"));
@@ -142,8 +160,7 @@ u_tabpage::u_tabpage(QTabWidget* tab_control, QWidget* parent)
 }
 
 void u_tabpage::uf_tabpage_init() {
-    w_main* main = main_window();
-    if (main->wf_is_in_retrieve()) {
+    if (host_->wf_is_in_retrieve()) {
         return;
     }
     if (iv_is_in_dbcancel) {
@@ -157,10 +174,10 @@ void u_tabpage::uf_tabpage_init() {
     }
 
     QFont font = mle_sql->font();
-    font.setFamily(main->wf_get_fontname());
+    font.setFamily(host_->wf_get_fontname());
     mle_sql->setFont(font);
-    uf_set_sql_fontsize(main->wf_get_fontsize());
-    uf_set_sql(main->iv_ini.iv_ini_defsql);
+    uf_set_sql_fontsize(host_->wf_get_fontsize());
+    uf_set_sql(host_->wf_get_ini().iv_ini_defsql);
     uf_set_sql_backcolor(kavot::colors().color_textbg_01);
 
     mle_1->clear();
@@ -181,7 +198,7 @@ void u_tabpage::uf_resize(const QObject* p_call_obj, bool p_do_redraw) {
     }
     const long w = px_to_units(width());
     const long h = px_to_units(height());
-    if (p_call_obj != nullptr && p_call_obj == main_window()) {
+    if (p_call_obj != nullptr && p_call_obj == window()) {
         long x = w - iv_bar_2_right_margin;
         if (x > w - 100) {
             x = w - 110;
@@ -202,7 +219,7 @@ void u_tabpage::uf_resize(const QObject* p_call_obj, bool p_do_redraw) {
 
     r_mle_sql_.setWidth(r_st_bar_2_.x() - 4);
     r_mle_sql_.setHeight(r_st_bar_.y() - 8);
-    uf_set_sql_fontsize(main_window()->wf_get_fontsize());
+    uf_set_sql_fontsize(host_->wf_get_fontsize());
 
     const int sql_w = r_mle_sql_.width();
     const int sql_h = r_mle_sql_.height();
@@ -219,14 +236,10 @@ void u_tabpage::uf_resize(const QObject* p_call_obj, bool p_do_redraw) {
 }
 
 void u_tabpage::uf_bar_dragbegin(QWidget* p_obj) {
-    w_main* main = main_window();
-    if (main->iv_is_in_drag) {
+    if (!host_->wf_drag_begin(p_obj)) {
         return;
     }
-    main->iv_is_in_drag = true;
-    main->iv_dragobj = p_obj;
     set_bar_color(p_obj, kavot::colors().color_bar_drag);
-    main->wf_start_drag_timer();
 }
 
 void u_tabpage::uf_bar_dragwithin(QWidget* p_obj) {
@@ -253,16 +266,13 @@ void u_tabpage::uf_bar_dragwithin(QWidget* p_obj, QPoint p_mouse) {
 }
 
 void u_tabpage::uf_bar_dragend(QWidget* p_obj) {
-    w_main* main = main_window();
     if (auto* bar = dynamic_cast<splitter_bar*>(p_obj)) {
         bar->restore_cursor();
     }
     if (p_obj) {
         set_bar_color(p_obj, kavot::colors().color_tab_01);
     }
-    main->wf_stop_drag_timer();
-    main->iv_is_in_drag = false;
-    main->iv_dragobj = nullptr;
+    host_->wf_drag_end();
     uf_resize(this, true);
 }
 
@@ -308,7 +318,7 @@ void u_tabpage::uf_add_msg(const QString& p_str) {
 }
 
 void u_tabpage::uf_set_msg(const QString& p_str) {
-    mle_1->setPlainText(from_crlf(p_str + QStringLiteral("\r\n")));
+    set_editor_text(mle_1, p_str + QStringLiteral("\r\n"));
 }
 
 void u_tabpage::uf_continue_msg(const QString& p_str) {
@@ -319,15 +329,22 @@ void u_tabpage::uf_continue_msg(const QString& p_str) {
 }
 
 QString u_tabpage::uf_get_msg() const {
-    return to_crlf(mle_1->toPlainText());
+    return editor_text(mle_1);
+}
+
+void u_tabpage::uf_add_msg_dw_update() {
+    uf_add_msg(QStringLiteral(" > ﾃﾞｰﾀｳｨﾝﾄﾞｳ"));
+    uf_add_msg(" > UPDATE " + QString::number(iv_updatedrows));
+    uf_add_msg(" > INSERT " + QString::number(iv_insertedrows));
+    uf_add_msg(" > DELETE " + QString::number(iv_deletedrows));
 }
 
 QString u_tabpage::uf_get_sql() const {
-    return to_crlf(mle_sql->toPlainText());
+    return editor_text(mle_sql);
 }
 
 void u_tabpage::uf_set_sql(const QString& p_sql) {
-    mle_sql->setPlainText(from_crlf(p_sql));
+    set_editor_text(mle_sql, p_sql);
 }
 
 void u_tabpage::uf_set_powertip_sql() {

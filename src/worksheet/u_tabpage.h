@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
+class worksheet_host;
 
 class u_tabpage : public QWidget {
     Q_OBJECT
@@ -21,7 +22,9 @@ class u_tabpage : public QWidget {
   public:
     // tab_control is the tab control that shows this page; its tab carries the page's tooltip,
     // text colour and background colour (the background as a QColor in the tab's data).
-    explicit u_tabpage(QTabWidget* tab_control, QWidget* parent = nullptr);
+    // host is the window that holds the page; it must outlive the page.
+    u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* parent = nullptr);
+    worksheet_host* host() const { return host_; }
 
     void uf_tabpage_init();
     // p_call_obj is the main window on a window resize or page selection: then the bars are
@@ -40,6 +43,9 @@ class u_tabpage : public QWidget {
     void uf_continue_msg(const QString& p_str);
     // The message log's text, lines ended by CR LF.
     QString uf_get_msg() const;
+    // The counts of the last grid update: " > ﾃﾞｰﾀｳｨﾝﾄﾞｳ", " > UPDATE n", " > INSERT n",
+    // " > DELETE n".
+    void uf_add_msg_dw_update();
 
     // The SQL editor's text, lines ended by CR LF.
     QString uf_get_sql() const;
@@ -71,6 +77,8 @@ class u_tabpage : public QWidget {
     // Element names of the grid: entry i (from 1) is the heading label of column i.
     void uf_make_dwobj_objs();
     QString uf_get_dwobj_objs(long p_i) const;
+    // Remakes the grid's headings from its database names: numbered ("n)") and/or upper-cased.
+    void uf_set_column_text(bool p_order, bool p_upper);
     // Position of the element name in the list, 0 when absent.
     int uf_get_column_num(const QString& p_dwo) const;
     // p_col_num 0: every column; p_obj "head", "body" or "both"; p_color_index 0 plain, 1 marked.
@@ -122,6 +130,7 @@ class u_tabpage : public QWidget {
     // retrieve that is still running ends with no row.
     QString iv_empty_result_note;
     bool iv_is_in_dbcancel = false;
+    // Statements of the last grid update that reached the database without an error, by kind.
     long iv_updatedrows = 0;
     long iv_insertedrows = 0;
     long iv_deletedrows = 0;
@@ -138,6 +147,7 @@ class u_tabpage : public QWidget {
     int tab_index() const;
 
     QTabWidget* tab_control_;
+    worksheet_host* host_;
     QRect r_mle_sql_{0, 7, 1576, 476};
     QRect r_mle_1_{1588, 7, 704, 402};
     QRect r_st_1_{1588, 420, 704, 64};

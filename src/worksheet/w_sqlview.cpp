@@ -6,6 +6,7 @@
 
 #include "platform/ui/layout_units.h"
 #include "platform/ui/ui.h"
+#include "worksheet/editor_text.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ w_sqlview::w_sqlview(QWidget* parent, const QString& sql_source) : QWidget(paren
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     mle_1->setPalette(palette);
-    QString text = sql_source;
-    mle_1->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    set_editor_text(mle_1, sql_source);
     place(mle_1, 0, 0, 1604, 871);
 
     cb_copy = new QPushButton(QStringLiteral("全文コピー"), this);
@@ -66,8 +66,7 @@ w_sqlview::w_sqlview(QWidget* parent, const QString& sql_source) : QWidget(paren
     // Ctrl+A selects the whole text: the editor does that by itself.
 
     connect(cb_copy, &QPushButton::clicked, this, [this] {
-        QString all = mle_1->toPlainText();
-        ui::set_clipboard_text(all.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        ui::set_clipboard_text(editor_text(mle_1));
         mle_1->selectAll();
         mle_1->setFocus();
     });

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/kavotapp.h"
 #include "connect/w_connect.h"
+#include "shell/kavotapp.h"
 #include "shell/w_main.h"
 #include "worksheet/u_tabpage.h"
 

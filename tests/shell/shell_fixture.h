@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/kavotapp.h"
+#include "shell/kavotapp.h"
 #include "shell/w_main.h"
 
 class shell_test : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "shell/shell_fixture.h"
 #include "shell/w_version.h"
 #include "support/scripted_ui.h"
+#include "worksheet/run_fixture.h"
 #include "worksheet/u_tabpage.h"
 
 TEST_F(shell_test, version_window_shows_name_version_and_logo_and_enter_closes_it) {
@@ -60,6 +61,19 @@ bool is_fresh(u_tabpage* page) {
            page->st_1->text().isEmpty();
 }
 
+// The clear command: the window opens with the current page chosen, the test chooses and OK.
+void clear_through_the_window(w_main& window, bool all) {
+    QTimer::singleShot(0, [all] {
+        auto* clear = qobject_cast<w_clear*>(QApplication::activeModalWidget());
+        ASSERT_NE(clear, nullptr);
+        EXPECT_TRUE(clear->rb_nowpage->isChecked());
+        (all ? clear->rb_allpage : clear->rb_nowpage)->setChecked(true);
+        clear->cb_clear->click();
+        EXPECT_FALSE(clear->isVisible());
+    });
+    window.menu().item("m_clear")->trigger();
+}
+
 }  // namespace
 
 TEST_F(shell_test, clear_window_resets_the_selected_page_or_all_pages) {
@@ -71,12 +85,7 @@ TEST_F(shell_test, clear_window_resets_the_selected_page_or_all_pages) {
         SCOPED_TRACE(c.all);
         dirty_pages(*window);
         window->tab_1->setCurrentIndex(6);
-        w_clear clear(window.get());
-        clear.show();
-        EXPECT_TRUE(clear.rb_nowpage->isChecked());
-        (c.all ? clear.rb_allpage : clear.rb_nowpage)->setChecked(true);
-        clear.cb_clear->click();
-        EXPECT_FALSE(clear.isVisible());
+        clear_through_the_window(*window, c.all);
         int fresh = 0;
         for (int i = 1; i <= w_main::page_count; ++i) {
             fresh += is_fresh(window->wf_get_tabpage(i));
@@ -105,15 +114,12 @@ TEST_F(shell_test, clear_window_cancel_and_escape_change_nothing) {
     EXPECT_EQ(window->wf_get_tabpage(1)->uf_get_sql(), "SELECT 1");
 }
 
-TEST_F(shell_test, clear_during_a_retrieve_says_so_once_per_page_and_changes_none) {
+TEST_F(run_test, clear_during_a_retrieve_says_so_once_per_page_and_changes_none) {
+    start_long_retrieve();
     dirty_pages(*window);
-    window->iv_is_in_retrieve = true;
     test_support::scripted_boxes boxes(std::deque<int>(20, 1));
-    w_clear clear(window.get());
-    clear.show();
-    clear.rb_allpage->setChecked(true);
-    clear.cb_clear->click();
-    window->iv_is_in_retrieve = false;
+    clear_through_the_window(*window, true);
+    stop_retrieve();
     ASSERT_EQ(boxes.shown().size(), 20u);
     EXPECT_EQ(boxes.shown()[19].title, "読込中");
     EXPECT_EQ(boxes.shown()[19].text, "データベースから読込中です");

@@ -7,22 +7,27 @@
 --    as emp is EMP here, and SELECT * FROM EMP still reaches it on PostgreSQL).
 --  - A schema is an owner. The objects of the schema public belong to the connected user (the
 --    USER_ views show them, their owner is the user's name in upper case); the dictionary itself
---    lives in the schema sys (owner SYS) together with DUAL, V_$SESSION and V$SESSION.
+--    lives in the schema sys (owner SYS) together with DUAL and the dynamic view V_$SESSION.
 --  - Unqualified names (USER_TABLES, NVL2, DUAL) are found through the search path, as Oracle
 --    finds them through its public synonyms.
+--  - A public synonym that is no dictionary name of its own (V$SESSION for SYS.V_$SESSION) is a
+--    view in the schema public_synonyms, which is on the search path and which the dictionary
+--    views leave out: as on Oracle, no ALL_ view lists V$SESSION, only V_$SESSION.
 --
 -- Loaded statement by statement by dictionary_fixture.cpp: a statement ends with a line ending
 -- in ";" outside a $$ body.
 
 CREATE SCHEMA IF NOT EXISTS sys;
 
+CREATE SCHEMA IF NOT EXISTS public_synonyms;
+
 DO $$
 BEGIN
-    EXECUTE format('ALTER DATABASE %I SET search_path = public, sys, dbo', current_database());
+    EXECUTE format('ALTER DATABASE %I SET search_path = public, sys, public_synonyms, dbo', current_database());
 END
 $$;
 
-SET search_path = public, sys, dbo;
+SET search_path = public, sys, public_synonyms, dbo;
 
 -- Oracle's one-argument TO_CHAR of a number.
 CREATE FUNCTION sys.to_char(p_value numeric) RETURNS text
@@ -46,7 +51,7 @@ SELECT sys.owner_of(t.table_schema) AS owner,
        (CASE WHEN t.table_schema = 'sys' THEN 'SYSTEM' ELSE 'USERS' END)::varchar AS tablespace_name
 FROM information_schema.tables t
 WHERE t.table_type = 'BASE TABLE'
-  AND t.table_schema NOT IN ('pg_catalog', 'information_schema')
+  AND t.table_schema NOT IN ('pg_catalog', 'information_schema', 'public_synonyms')
   AND t.table_schema NOT LIKE 'pg\_%';
 
 CREATE VIEW sys.user_tables AS
@@ -60,7 +65,7 @@ SELECT sys.owner_of(v.table_schema) AS owner,
        length(v.view_definition)::numeric AS text_length,
        v.view_definition::text AS text
 FROM information_schema.views v
-WHERE v.table_schema NOT IN ('pg_catalog', 'information_schema')
+WHERE v.table_schema NOT IN ('pg_catalog', 'information_schema', 'public_synonyms')
   AND v.table_schema NOT LIKE 'pg\_%';
 
 CREATE VIEW sys.user_views AS
@@ -107,7 +112,7 @@ SELECT sys.owner_of(c.table_schema) AS owner,
        c.ordinal_position::numeric AS column_id,
        c.column_default::text AS data_default
 FROM information_schema.columns c
-WHERE c.table_schema NOT IN ('pg_catalog', 'information_schema')
+WHERE c.table_schema NOT IN ('pg_catalog', 'information_schema', 'public_synonyms')
   AND c.table_schema NOT LIKE 'pg\_%';
 
 CREATE VIEW sys.user_tab_columns AS
@@ -129,7 +134,7 @@ SELECT sys.owner_of(k.constraint_schema) AS owner,
         END)::varchar AS constraint_type,
        upper(k.table_name)::varchar AS table_name
 FROM information_schema.table_constraints k
-WHERE k.constraint_schema NOT IN ('pg_catalog', 'information_schema')
+WHERE k.constraint_schema NOT IN ('pg_catalog', 'information_schema', 'public_synonyms')
   AND k.constraint_schema NOT LIKE 'pg\_%';
 
 CREATE VIEW sys.user_constraints AS
@@ -144,7 +149,7 @@ SELECT sys.owner_of(u.constraint_schema) AS owner,
        upper(u.column_name)::varchar AS column_name,
        u.ordinal_position::numeric AS position
 FROM information_schema.key_column_usage u
-WHERE u.constraint_schema NOT IN ('pg_catalog', 'information_schema')
+WHERE u.constraint_schema NOT IN ('pg_catalog', 'information_schema', 'public_synonyms')
   AND u.constraint_schema NOT LIKE 'pg\_%';
 
 CREATE VIEW sys.user_cons_columns AS
@@ -152,7 +157,7 @@ SELECT *
 FROM sys.all_cons_columns
 WHERE owner = sys.owner_of('public');
 
--- The sessions, under the view's own name and under the name users type.
+-- The sessions: the dynamic view, and the public synonym users type.
 CREATE VIEW sys.v_$session AS
 SELECT a.pid::numeric AS sid,
        upper(a.usename)::varchar AS username,
@@ -162,5 +167,5 @@ SELECT a.pid::numeric AS sid,
 FROM pg_stat_activity a
 WHERE a.backend_type = 'client backend';
 
-CREATE VIEW sys.v$session AS
+CREATE VIEW public_synonyms.v$session AS
 SELECT * FROM sys.v_$session;

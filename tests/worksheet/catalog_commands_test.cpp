@@ -70,6 +70,12 @@ TEST_F(catalog_commands, oracle_commands_list_columns_tables_and_keys) {
          "2件 表示されました\r\n"},
         {"DESC nosuch", {}, "DESC実行中…\r\n(Not Found)\r\n"},
         {"DESC nocolumns", {}, "0件 表示されました\r\n(Not Found)\r\n"},
+        // A public synonym of a dynamic view, listed under SYS's V_$ view.
+        {"DESC v$session",
+         {"1|SID|NUMBER(22)|Y|<null>", "2|USERNAME|VARCHAR2(4000)|Y|<null>",
+          "3|STATUS|VARCHAR2(4000)|Y|<null>", "4|PROGRAM|VARCHAR2(4000)|Y|<null>",
+          "5|LOGON_TIME|TIMESTAMP(6)(11)|Y|<null>"},
+         "5件 表示されました\r\n"},
         {"TAB",
          {"DEPT|USERS", "EMP|USERS", "NOCOLUMNS|USERS", "NOKEY|USERS"},
          "4件 表示されました\r\n"},

@@ -199,7 +199,7 @@ TEST_F(grid_interaction, cell_clicks_select_rows_or_insert_conditions) {
     } cases[] = {
         {1, 1, "WHERE a = 1"},
         {1, 2, "WHERE b = 'one'"},
-        {1, 4, "WHERE d = 2024/01/31 00:00:00"},  // a date without Oracle: its text form
+        {1, 4, "WHERE d = '2024-01-31'"},  // a date without Oracle: the product's literal
         {1, 5, "WHERE e = 1.5"},
         {2, 2, "WHERE b IS NULL"},
         {2, 5, "WHERE e IS NULL"},
@@ -270,7 +270,7 @@ TEST_F(grid_interaction, esc_in_the_grid_stops_its_retrieve) {
     connect_as(kavot::dbms_other, pg);
     page()->uf_set_sql("SELECT g FROM generate_series(1, 3000000) g");
     window->wf_act_sql_exec();
-    ASSERT_TRUE(window->iv_is_in_retrieve);
+    ASSERT_TRUE(window->is_in_retrieve());
     pane()->setFocus();
     QTest::keyClick(pane(), Qt::Key_Escape);
     EXPECT_TRUE(page()->iv_is_in_dbcancel);

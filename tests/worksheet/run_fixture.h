@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "app/constants.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "shell/shell_fixture.h"
@@ -70,11 +71,22 @@ class run_test : public shell_test {
         wait_for_retrieve();
     }
 
+    // Connects to PostgreSQL and starts on the selected page a retrieve that runs for seconds.
+    void start_long_retrieve() {
+        connect_as(kavot::dbms_other, test_support::make_pg_database());
+        window->wf_act_sql_exec("SELECT g, md5(g::text) FROM generate_series(1, 3000000) g");
+        ASSERT_TRUE(window->is_in_retrieve());
+    }
+    void stop_retrieve() {
+        window->wf_act_sql_stop();
+        wait_for_retrieve();
+    }
+
     void wait_for_retrieve() {
         QApplication::processEvents();  // a posted run starts here
         QElapsedTimer clock;
         clock.start();
-        while (window && window->iv_is_in_retrieve && clock.elapsed() < 60000) {
+        while (window && window->is_in_retrieve() && clock.elapsed() < 60000) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         QApplication::processEvents();

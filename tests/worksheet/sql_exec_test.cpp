@@ -44,7 +44,7 @@ TEST_F(sql_exec, f5_on_a_query_shows_its_rows_headings_count_and_position) {
         EXPECT_EQ(page()->uf_get_tabtextcolor(), kavot::colors().color_tabtext_02);
         EXPECT_EQ(page()->uf_get_sql_backcolor(), kavot::colors().color_textbg_01);
         EXPECT_TRUE(grid()->isAncestorOf(QApplication::focusWidget()));
-        EXPECT_FALSE(window->iv_is_in_retrieve);
+        EXPECT_FALSE(window->is_in_retrieve());
         // Styled by the presentation: the settings' font at the editor's size, unmarked colours.
         const grid_description& d = grid()->description();
         EXPECT_EQ(d.column_style.font.face, window->iv_ini.iv_ini_fontname);
@@ -162,7 +162,7 @@ TEST_F(sql_exec, a_query_that_cannot_be_described_is_reported_and_the_page_stays
         EXPECT_TRUE(boxes.shown()[0].text.contains("nosuch"));
     }
     EXPECT_EQ(log(), "SELECT実行中…\r\nSELECTエラー\r\n");
-    EXPECT_FALSE(window->iv_is_in_retrieve);
+    EXPECT_FALSE(window->is_in_retrieve());
     type_and_run("SELECT a FROM t");
     EXPECT_EQ(log(), "2件 表示されました\r\n");
 }
@@ -179,7 +179,7 @@ TEST_F(sql_exec, refusals_without_a_connection_and_during_a_retrieve) {
     connect_as(kavot::dbms_other, db);
     page()->uf_set_sql("SELECT g, md5(g::text) FROM generate_series(1, 2000000) g");
     window->wf_act_sql_exec();
-    ASSERT_TRUE(window->iv_is_in_retrieve);
+    ASSERT_TRUE(window->is_in_retrieve());
     {
         scripted_boxes boxes({1});
         window->wf_act_sql_exec("SELECT 1 AS other");
@@ -198,7 +198,7 @@ TEST_F(sql_exec, esc_stops_the_retrieve_once_and_the_log_says_so) {
     page()->uf_set_sql("SELECT g, md5(g::text) FROM generate_series(1, 3000000) g");
     page()->mle_sql->setFocus();
     QTest::keyClick(page()->mle_sql, Qt::Key_F5);
-    ASSERT_TRUE(window->iv_is_in_retrieve);
+    ASSERT_TRUE(window->is_in_retrieve());
     // Rows are arriving: the cancel stops a fetch under way.
     QElapsedTimer clock;
     clock.start();
@@ -211,7 +211,7 @@ TEST_F(sql_exec, esc_stops_the_retrieve_once_and_the_log_says_so) {
     EXPECT_TRUE(page()->iv_is_in_dbcancel);
     QTest::keyClick(page()->mle_sql, Qt::Key_Escape);  // the cancel is pending: nothing more
     wait_for_retrieve();
-    EXPECT_FALSE(window->iv_is_in_retrieve);
+    EXPECT_FALSE(window->is_in_retrieve());
     EXPECT_FALSE(page()->iv_is_in_dbcancel);
     EXPECT_LT(grid()->row_count(), 3000000);
     EXPECT_EQ(log(), QString::number(grid()->row_count()) + "件 表示されました\r\n(読込中止)\r\n");
@@ -227,7 +227,7 @@ TEST_F(sql_exec, stop_on_a_page_that_is_not_retrieving_leaves_no_pending_cancel)
     u_tabpage* first = page();
     first->uf_set_sql("SELECT g FROM generate_series(1, 2000000) g");
     window->wf_act_sql_exec();
-    ASSERT_TRUE(window->iv_is_in_retrieve);
+    ASSERT_TRUE(window->is_in_retrieve());
     window->wf_tab_show("right");
     window->wf_act_sql_stop();  // page 2 has no grid
     EXPECT_FALSE(page()->iv_is_in_dbcancel);
@@ -350,6 +350,22 @@ TEST_F(sql_exec, a_grid_is_built_editable_with_its_update_settings) {
         EXPECT_TRUE(grid()->column_key(i)) << i;
         EXPECT_TRUE(grid()->column_update(i)) << i;
     }
+}
+
+TEST_F(sql_exec, columns_of_a_table_named_compute_keep_their_database_names) {
+    const auto db = test_support::make_pg_database();
+    {
+        raw_connection setup(db.connect_string());
+        setup.exec("CREATE TABLE computers (id int PRIMARY KEY, name varchar(10))");
+        setup.exec("INSERT INTO computers VALUES (1, 'pc')");
+    }
+    connect_as(kavot::dbms_other, db);
+    window->menu().item("m_order")->setChecked(true);
+    type_and_run("SELECT id, name, id + 1 AS next FROM computers");
+    EXPECT_EQ(headings_of(grid()), (QStringList{"1)id", "2)name", "3)next"}));
+    EXPECT_EQ(grid()->column_dbname(1), "computers.id");
+    EXPECT_EQ(grid()->column_dbname(2), "computers.name");
+    EXPECT_EQ(grid()->column_dbname(3), "next");  // computed: named by its label
 }
 
 TEST_F(sql_exec, menu_items_run_stop_and_list_tables_on_another_product) {

@@ -15,6 +15,7 @@
 #include "shell/shell_fixture.h"
 #include "support/databases.h"
 #include "support/scripted_ui.h"
+#include "worksheet/run_fixture.h"
 #include "worksheet/u_tabpage.h"
 #include "worksheet/w_sqlview.h"
 
@@ -206,14 +207,14 @@ TEST_F(page_test, init_resets_the_page_to_a_fresh_worksheet) {
     EXPECT_EQ(page->uf_get_sql_source(), "SELECT 2");  // kept for the SQL view
 }
 
-TEST_F(page_test, init_is_refused_during_a_retrieve_and_a_pending_cancel) {
+TEST_F(run_test, init_is_refused_during_a_retrieve_and_a_pending_cancel) {
     u_tabpage* page = window->wf_get_tabpage(3);
     page->uf_set_sql("SELECT 3");
     {
+        start_long_retrieve();  // on page 1: any retrieve holds the session
         test_support::scripted_boxes boxes({1});
-        window->iv_is_in_retrieve = true;
         page->uf_tabpage_init();
-        window->iv_is_in_retrieve = false;
+        stop_retrieve();
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].title, "読込中");
         EXPECT_EQ(boxes.shown()[0].text, "データベースから読込中です");

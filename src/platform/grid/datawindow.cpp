@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/grid/cell_value.h"
 #include "platform/grid/grid_fetch.h"
 #include "platform/grid/grid_view.h"
 #include "platform/session/sqlca.h"
@@ -34,17 +35,6 @@ QVector<value_kind> kinds_of(const grid_description& d) {
         kinds << c.kind;
     }
     return kinds;
-}
-
-// The largest value of an integer column, by its precision in digits.
-bool integer_fits(const grid_column& c, qlonglong v) {
-    if (c.size > 0 && c.size <= 3)
-        return v >= -128 && v <= 255;
-    if (c.size > 0 && c.size <= 5)
-        return v >= -32768 && v <= 32767;
-    if (c.size > 0 && c.size <= 10)
-        return v >= -2147483648LL && v <= 2147483647LL;
-    return true;
 }
 
 }  // namespace
@@ -272,7 +262,7 @@ void datawindow::remove_description() {
     }
     model_->reset_begin();
     description_ = grid_description();
-    storage_.reset({});
+    storage_.reset(QVector<value_kind>());
     current_row_ = 0;
     current_column_ = 0;
     range_first_row_ = range_last_row_ = 0;
@@ -751,11 +741,7 @@ int datawindow::accept_text() {
     }
     const grid_column& c = description_.columns[column - 1];
     QVariant value;
-    bool ok = grid_storage::convert(c.kind, text, value);
-    if (ok && c.kind == value_kind::integer) {
-        ok = integer_fits(c, value.toLongLong());
-    }
-    if (ok) {
+    if (cell_value(c, text, value)) {
         has_pending_text_ = false;
         set_item(row, column, value);
         return 1;

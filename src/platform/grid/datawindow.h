@@ -8,7 +8,9 @@
 //  - clicked: 0 = the grid handles the click as usual, 1 = it does not;
 //  - item_error: 0 = the grid shows its message and keeps the focus in the cell, 3 = the value
 //    is rejected without a message and the focus may leave (the handler may set the cell);
-//  - db_error: 0 = the grid shows its message, 1 = no message.
+//  - db_error: 0 = the grid shows its message, 1 = no message;
+//  - sql_preview: 0 = the grid sends the statement (the text as the handler left it), 1 = the
+//    update stops here and fails, 2 = the grid skips it and counts it as sent.
 // Element names: "datawindow" when a mouse event hit no element.
 
 #include <QString>
@@ -18,10 +20,14 @@
 #include <memory>
 
 #include "platform/grid/grid_description.h"
+#include "platform/grid/grid_import.h"
 #include "platform/grid/grid_storage.h"
+#include "platform/grid/grid_update.h"
 
 class transaction;
 class QSplitter;
+enum class save_format : int;
+struct save_report;
 
 namespace grid_internal {
 class grid_model;
@@ -60,6 +66,12 @@ class datawindow : public QWidget {
     bool is_retrieving() const { return retrieving_; }
     // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. 0 when asked.
     int db_cancel();
+    // Sends one statement per deleted, changed and inserted row (grid_update.h), each through
+    // sql_preview, stopping at the first that fails (db_error, the grid's message). 1 on
+    // success, -1 on failure; `accept` takes the cell being edited first, `reset_flags` clears
+    // the change marks after success (never after a failure).
+    // (Not named update: that is QWidget's repaint.)
+    int update_rows(bool accept = true, bool reset_flags = true);
 
     // ---- rows and cells ----
     long row_count() const { return storage_.row_count(); }
@@ -105,6 +117,19 @@ class datawindow : public QWidget {
     int selected_length() const;  // 0 when nothing is selected
     // Validates and stores the edit text: 1 when stored (or nothing to store), -1 rejected.
     int accept_text();
+
+    // ---- import (datawindow_import.cpp) ----
+    // Appends the rows of tab-separated text after the others, reading from line `first_line`
+    // (from 1; 2 skips a heading line). The rows added, 0 when there were none, or a negative
+    // code of grid_import.h; a line that fails adds nothing at all and import_failure() names
+    // it. The new rows reach the database at the next update.
+    long import_string(const QString& text, long first_line = 1,
+                       grid_import::quoting mode = grid_import::quoting::tab_text);
+    // A .txt file in cp932 (-8 for another extension, -5 when it cannot be opened or read).
+    long import_file(const QString& path, long first_line = 1);
+    // The clipboard's text (0 when it holds none).
+    long import_clipboard(long first_line = 1);
+    const grid_import::failure& import_failure() const { return import_failure_; }
 
     // ---- attributes ----
     int column_width(int column) const;
@@ -155,6 +180,14 @@ class datawindow : public QWidget {
     // The values of the range: a line per row, the columns separated by TAB.
     QString selected_range_text() const;
 
+    // ---- save as (datawindow_save.cpp) ----
+    // Writes every row, after a heading line of each column's database name when `heading`, to a
+    // file (an empty name: the grid asks the user for one) or to the clipboard. 1 when written,
+    // 0 when the user cancelled the dialog, -1 when it failed; `report` tells why, and what the
+    // format could not carry. save_progress reports the rows written every so often.
+    int save_as(const QString& file, save_format format, bool heading,
+                save_report* report = nullptr);
+
     // Horizontal split (0: one pane) and the scroll position of each pane, in layout units.
     int horizontal_split() const;
     void set_horizontal_split(int units);
@@ -171,6 +204,9 @@ class datawindow : public QWidget {
     void retrieve_rows(long first, long last);  // once per batch, after its retrieve_row
     void retrieve_end(long rows);
     void db_error(long code, const QString& text, int* answer);
+    void update_start();
+    void sql_preview(grid_statement_kind kind, long row, QString* sql, int* answer);
+    void update_end(long inserted, long updated, long deleted);
 
     void clicked(int x, int y, long row, const QString& element, int* answer);
     void double_clicked(int x, int y, long row, const QString& element);
@@ -182,6 +218,8 @@ class datawindow : public QWidget {
     void key(int key, Qt::KeyboardModifiers modifiers);
     // Something dragged from another control was dropped on the grid (its object name).
     void drop(const QString& source);
+    // While save_as writes a file: the rows written so far.
+    void save_progress(long rows);
 
   private:
     friend class grid_internal::grid_model;
@@ -204,6 +242,9 @@ class datawindow : public QWidget {
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
     void mouse_event(const QWidget* source, const QPoint& pos, int kind);  // 0 press,1 dbl,2 right
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
+    long import_records(grid_import::record_reader& reader, long first_line);
+    void append_imported(const std::vector<std::vector<QVariant>>& rows, std::size_t count);
+    void drop_rows_after(long last_kept);  // rows that were never shown or committed
 
     grid_description description_;
     grid_storage storage_;
@@ -220,6 +261,7 @@ class datawindow : public QWidget {
     bool syncing_current_ = false;     // moving the views' current cell ourselves, or rows
     bool has_pending_text_ = false;    // an edit text set while no editor was open
     QString pending_text_;
+    grid_import::failure import_failure_;  // of the last import
     long range_first_row_ = 0, range_last_row_ = 0;
     int range_first_column_ = 0, range_last_column_ = 0;
 

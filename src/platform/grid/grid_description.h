@@ -36,8 +36,10 @@ struct grid_column {
     QString dbname;  // "table.column", or the same as name for a computed column
     QString type;    // "char(20)", "long", "decimal(2)", "number", "date", "datetime", "time"
     value_kind kind = value_kind::text;
-    int size = 0;   // characters for text, precision for decimals
-    int scale = 0;  // digits after the point for decimals
+    int size = 0;           // characters for text, precision for decimals
+    int scale = 0;          // digits after the point for decimals
+    bool single = false;    // a REAL (single precision): shown with the digits of a float
+    int display_chars = 0;  // characters the driver says a value needs at most (0: unknown)
     bool nullable = true;
     bool computed = false;  // no base column in a table
     QString base_table;     // as the driver reports it; empty for a computed column

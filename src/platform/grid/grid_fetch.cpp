@@ -49,9 +49,6 @@ std::int64_t time_micros(const char* text, std::size_t length) {
     return ((hour * 60LL + minute) * 60 + second) * 1000000 + fraction;
 }
 
-constexpr std::int64_t unix_epoch_julian_day = 2440588;
-constexpr std::int64_t micros_per_day = 86400000000LL;
-
 }  // namespace
 
 grid_fetch::grid_fetch(SQLHDBC dbc, const grid_description& description)

@@ -81,21 +81,6 @@ std::int64_t micros_of(const QDateTime& dt) {
     return days * 86400000000LL + std::int64_t(dt.time().msecsSinceStartOfDay()) * 1000;
 }
 
-QDateTime datetime_of(std::int64_t micros, int* micro_rest = nullptr) {
-    std::int64_t days = micros / 86400000000LL;
-    std::int64_t rest = micros % 86400000000LL;
-    if (rest < 0) {
-        rest += 86400000000LL;
-        --days;
-    }
-    if (micro_rest != nullptr) {
-        *micro_rest = int(rest % 1000000);
-    }
-    // UTC: a wall-clock value from the database has no time zone and no daylight-saving gap.
-    return QDateTime(unix_epoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)),
-                     Qt::UTC);
-}
-
 // "123", "-0.50", ".5", "+7." are decimals; nothing else is.
 bool split_decimal(const QString& text, bool& negative, QString& digits, int& scale) {
     static const QRegularExpression pattern(R"(^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$)");
@@ -107,20 +92,6 @@ bool split_decimal(const QString& text, bool& negative, QString& digits, int& sc
     digits = m.captured(2) + m.captured(3);
     scale = int(m.capturedLength(3));
     return true;
-}
-
-QString decimal_text(std::int64_t mantissa, int scale) {
-    const bool negative = mantissa < 0;
-    // The magnitude as unsigned, so the smallest int64 survives.
-    std::uint64_t magnitude = negative ? 0 - std::uint64_t(mantissa) : std::uint64_t(mantissa);
-    QString digits = QString::number(magnitude);
-    if (scale > 0) {
-        if (digits.size() <= scale) {
-            digits = QString(scale - digits.size() + 1, '0') + digits;
-        }
-        digits.insert(digits.size() - scale, '.');
-    }
-    return negative ? "-" + digits : digits;
 }
 
 // Normal form of a decimal text: no '+', no superfluous leading zeros, "-0" becomes "0".
@@ -263,7 +234,7 @@ QString grid_storage::format(value_kind kind, const QVariant& value) {
     }
     switch (kind) {
         case value_kind::real:
-            return QString::number(value.toDouble(), 'g', 15);
+            return real_text(value.toDouble(), false);
         case value_kind::date:
             return value.toDate().toString("yyyy/MM/dd");
         case value_kind::datetime: {
@@ -292,10 +263,22 @@ void grid_storage::reset(const QVector<value_kind>& kinds) {
     clear_rows();
 }
 
+void grid_storage::reset(const grid_description& description) {
+    QVector<value_kind> kinds;
+    for (const grid_column& c : description.columns) {
+        kinds << c.kind;
+    }
+    reset(kinds);
+    for (int i = 0; i < description.columns.size(); ++i) {
+        columns_[i].single = description.columns[i].single;
+    }
+}
+
 void grid_storage::clear_rows() {
     for (column& c : columns_) {
         c.chunks.clear();
         c.scales.clear();
+        c.kept.clear();
     }
     stored_ = 0;
     order_ = {};
@@ -386,8 +369,10 @@ grid_storage::cell grid_storage::raw(int col0, std::uint32_t index) const {
     cell c;
     c.null = null_at(col0, index);
     if (!c.null) {  // the slot of a null cell may never have been written
+        const column& col = columns_[col0];
         c.slot = slot(col0, index);
-        c.scale = columns_[col0].kind == value_kind::decimal ? scale_at(col0, index) : 0;
+        c.scale = col.kind == value_kind::decimal ? scale_at(col0, index) : 0;
+        c.kept = !col.kept.empty() && col.kept.contains(index);
     }
     return c;
 }
@@ -399,7 +384,7 @@ void grid_storage::put_raw(int col0, std::uint32_t index, const cell& c, const g
     }
     const value_kind k = columns_[col0].kind;
     const bool text_cell =
-        k == value_kind::text || (k == value_kind::decimal && c.scale == text_decimal);
+        c.kept || k == value_kind::text || (k == value_kind::decimal && c.scale == text_decimal);
     if (text_cell && &from != this) {
         std::size_t length = 0;
         const char16_t* at = from.texts_.data(c.slot, length);
@@ -410,55 +395,50 @@ void grid_storage::put_raw(int col0, std::uint32_t index, const cell& c, const g
     if (k == value_kind::decimal) {
         scale_at(col0, index) = c.scale;
     }
+    if (c.kept) {
+        columns_[col0].kept.insert(index);
+    }
 }
 
-QVariant grid_storage::value_of(int col0, const cell& c) const {
+grid_value grid_storage::value_of(int col0, const cell& c) const {
+    grid_value v;
+    const column& col = columns_[col0];
+    v.kind = col.kind;
+    v.single = col.single;
+    v.null = c.null;
     if (c.null) {
-        return {};
+        return v;
     }
-    const std::uint64_t v = c.slot;
-    switch (columns_[col0].kind) {
+    const auto pool_text = [this](std::uint64_t ref) {
+        std::size_t n = 0;
+        const char16_t* at = texts_.data(ref, n);
+        return QStringView(at, qsizetype(n));
+    };
+    if (c.kept) {
+        v.kept_as_text = true;
+        v.text = pool_text(c.slot);
+        return v;
+    }
+    switch (col.kind) {
         case value_kind::text:
-            return texts_.get(v);
-        case value_kind::integer:
-            return qlonglong(std::int64_t(v));
-        case value_kind::real: {
-            double d;
-            std::memcpy(&d, &v, sizeof d);
-            return d;
-        }
+            v.text = pool_text(c.slot);
+            break;
+        case value_kind::real:
+            std::memcpy(&v.real, &c.slot, sizeof v.real);
+            break;
         case value_kind::decimal:
-            return c.scale == text_decimal ? texts_.get(v) : decimal_text(std::int64_t(v), c.scale);
-        case value_kind::date:
-            return QDate::fromJulianDay(std::int64_t(v));
-        case value_kind::datetime:
-            return datetime_of(std::int64_t(v));
-        case value_kind::time:
-            return QTime::fromMSecsSinceStartOfDay(int(std::int64_t(v) / 1000));
-    }
-    return {};
-}
-
-QString grid_storage::text_of(int col0, const cell& c) const {
-    if (c.null) {
-        return {};
-    }
-    const value_kind k = columns_[col0].kind;
-    if (k == value_kind::datetime || k == value_kind::time) {
-        // Microseconds survive in the text form, beyond what QDateTime and QTime keep.
-        int micros = 0;
-        const QDateTime dt = datetime_of(std::int64_t(c.slot), &micros);
-        QString text = dt.toString(k == value_kind::time ? "HH:mm:ss" : "yyyy/MM/dd HH:mm:ss");
-        if (micros != 0) {
-            QString fraction = QString::number(micros).rightJustified(6, '0');
-            while (fraction.endsWith('0')) {
-                fraction.chop(1);
+            if (c.scale == text_decimal) {
+                v.text = pool_text(c.slot);
+            } else {
+                v.number = std::int64_t(c.slot);
+                v.scale = c.scale;
             }
-            text += "." + fraction;
-        }
-        return text;
+            break;
+        default:
+            v.number = std::int64_t(c.slot);
+            break;
     }
-    return format(k, value_of(col0, c));
+    return v;
 }
 
 void grid_storage::store(int col0, std::uint32_t index, const QVariant& v) {
@@ -607,7 +587,8 @@ QVariant grid_storage::original_item(long row, int column) const {
     }
     const std::uint32_t index = index_of(row);
     const cell* original = original_cell(index, column);
-    return original != nullptr ? value_of(column - 1, *original) : value_at(column - 1, index);
+    return original != nullptr ? value_of(column - 1, *original).variant()
+                               : value_at(column - 1, index);
 }
 
 QString grid_storage::original_item_text(long row, int column) const {
@@ -625,7 +606,8 @@ QVariant grid_storage::deleted_item(long index, int column) const {
     }
     const std::uint32_t i = deleted_[index - 1];
     const cell* original = original_cell(i, column);
-    return original != nullptr ? value_of(column - 1, *original) : value_at(column - 1, i);
+    return original != nullptr ? value_of(column - 1, *original).variant()
+                               : value_at(column - 1, i);
 }
 
 QString grid_storage::deleted_item_text(long index, int column) const {
@@ -635,6 +617,78 @@ QString grid_storage::deleted_item_text(long index, int column) const {
     const std::uint32_t i = deleted_[index - 1];
     const cell* original = original_cell(i, column);
     return text_of(column - 1, original != nullptr ? *original : raw(column - 1, i));
+}
+
+grid_value grid_storage::value(long row, int column) const {
+    if (!valid(row, column)) {
+        return {};
+    }
+    return value_of(column - 1, raw(column - 1, index_of(row)));
+}
+
+grid_value grid_storage::original_value(long row, int column) const {
+    if (!valid(row, column)) {
+        return {};
+    }
+    const std::uint32_t index = index_of(row);
+    const cell* original = original_cell(index, column);
+    return value_of(column - 1, original != nullptr ? *original : raw(column - 1, index));
+}
+
+grid_value grid_storage::deleted_value(long index, int column, bool original) const {
+    if (index < 1 || index > deleted_count() || column < 1 || column > column_count()) {
+        return {};
+    }
+    const std::uint32_t i = deleted_[index - 1];
+    const cell* kept = original ? original_cell(i, column) : nullptr;
+    return value_of(column - 1, kept != nullptr ? *kept : raw(column - 1, i));
+}
+
+row_state grid_storage::deleted_state(long index) const {
+    if (index < 1 || index > deleted_count()) {
+        return row_state::not_modified;
+    }
+    return row_state(flags_[deleted_[index - 1]] & state_mask);
+}
+
+bool grid_storage::same_cell(int col0, const cell& a, const cell& b) const {
+    if (a.null || b.null) {
+        return a.null == b.null;
+    }
+    if (a.kept != b.kept || a.scale != b.scale) {
+        return false;
+    }
+    const bool text_cell = a.kept || columns_[col0].kind == value_kind::text ||
+                           (columns_[col0].kind == value_kind::decimal && a.scale == text_decimal);
+    if (!text_cell) {
+        return a.slot == b.slot;
+    }
+    std::size_t na = 0, nb = 0;
+    const char16_t* ta = texts_.data(a.slot, na);
+    const char16_t* tb = texts_.data(b.slot, nb);
+    return na == nb && std::equal(ta, ta + na, tb);
+}
+
+bool grid_storage::modified(long row, int column) const {
+    if (!valid(row, column)) {
+        return false;
+    }
+    const std::uint32_t index = index_of(row);
+    const cell* original = original_cell(index, column);
+    return original != nullptr && !same_cell(column - 1, *original, raw(column - 1, index));
+}
+
+void grid_storage::put_kept_text(int col0, std::uint32_t index, const char16_t* text,
+                                 std::size_t length) {
+    put_text(col0, index, text, length);
+    columns_[col0].kept.insert(index);
+}
+
+void grid_storage::put_kept_text(int col0, std::uint32_t index, const char* latin1,
+                                 std::size_t length) {
+    const QString text = QString::fromLatin1(latin1, qsizetype(length));
+    put_kept_text(col0, index, reinterpret_cast<const char16_t*>(text.utf16()),
+                  std::size_t(text.size()));
 }
 
 void grid_storage::make_order() {

@@ -16,9 +16,11 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/grid/grid_description.h"
+#include "platform/grid/grid_values.h"
 
 enum class row_state : std::uint8_t { not_modified, data_modified, new_row, new_modified };
 
@@ -46,17 +48,31 @@ class grid_storage {
 
     grid_storage() = default;
     explicit grid_storage(const QVector<value_kind>& kinds) { reset(kinds); }
+    // The columns of a description, with their kinds and the single precision of REALs.
+    explicit grid_storage(const grid_description& description) { reset(description); }
     grid_storage(grid_storage&&) = default;
     grid_storage& operator=(grid_storage&&) = default;
 
     // Drops all rows and takes these columns.
     void reset(const QVector<value_kind>& kinds);
+    void reset(const grid_description& description);
     // Drops all rows, changes, deleted rows and the selection; keeps the columns.
     void clear_rows();
 
     int column_count() const { return int(columns_.size()); }
     long row_count() const { return long(rows_); }
     value_kind kind(int column) const { return columns_[column - 1].kind; }
+    bool single(int column) const { return columns_[column - 1].single; }
+
+    // Values as they are kept, for the texts of grid_values.h (display, exact, SQL literal,
+    // CSV field) and the row cursor. Out of range: a null value.
+    grid_value value(long row, int column) const;
+    grid_value original_value(long row, int column) const;  // as retrieved
+    // A row of the delete buffer (index from 1): its value when it was deleted, or as retrieved.
+    grid_value deleted_value(long index, int column, bool original = false) const;
+    row_state deleted_state(long index) const;
+    // The current value of a cell differs from the one it was retrieved with.
+    bool modified(long row, int column) const;
 
     // Cells. A null cell reads as an invalid QVariant; decimals read as their exact text.
     bool valid(long row, int column) const {
@@ -118,6 +134,10 @@ class grid_storage {
     }
     // An ASCII decimal number as the database wrote it ("-12.340"); false when it is not one.
     bool put_decimal(int col0, std::uint32_t index, const char* text, std::size_t length);
+    // The database's own text for a value that does not fit the column's typed form (a NaN
+    // decimal, a time of 24:00:00): shown and written back exactly as given.
+    void put_kept_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length);
+    void put_kept_text(int col0, std::uint32_t index, const char* latin1, std::size_t length);
     // Moves the rows of another storage with the same columns to the end of this one.
     void append(const grid_storage& rows);
 
@@ -135,6 +155,8 @@ class grid_storage {
     };
     struct column {
         value_kind kind = value_kind::text;
+        bool single = false;
+        std::unordered_set<std::uint32_t> kept;  // cells holding the database's text instead
         std::vector<std::unique_ptr<chunk>> chunks;
         std::vector<std::unique_ptr<std::uint8_t[]>> scales;  // decimals only
     };
@@ -145,6 +167,9 @@ class grid_storage {
         const std::uint32_t i = index % chunk_rows;
         k.values[i] = v;
         k.nulls[i / 64] &= ~(std::uint64_t(1) << (i % 64));
+        if (!c.kept.empty()) {
+            c.kept.erase(index);
+        }
     }
     void put_slot(int col0, std::uint32_t index, std::int64_t v) {
         put_slot(col0, index, std::uint64_t(v));
@@ -174,15 +199,18 @@ class grid_storage {
         std::uint64_t slot = 0;
         std::uint8_t scale = 0;
         bool null = true;
+        bool kept = false;  // slot is a text reference to the database's own text
     };
     cell raw(int col0, std::uint32_t index) const;
     // Writes a cell read from `from` (texts are copied into this storage's pool).
     void put_raw(int col0, std::uint32_t index, const cell& c, const grid_storage& from);
-    QVariant value_of(int col0, const cell& c) const;
-    QString text_of(int col0, const cell& c) const;
+    grid_value value_of(int col0, const cell& c) const;
+    QString text_of(int col0, const cell& c) const { return exact_text(value_of(col0, c)); }
+    const cell* deleted_cell(long index, int column, cell& current, bool original) const;
     QVariant value_at(int col0, std::uint32_t index) const {
-        return value_of(col0, raw(col0, index));
+        return value_of(col0, raw(col0, index)).variant();
     }
+    bool same_cell(int col0, const cell& a, const cell& b) const;
     const cell* original_cell(std::uint32_t index, int column) const;  // null: unchanged
     void mark_changed(std::uint32_t index);  // keeps the originals of an unchanged row
     void store(int col0, std::uint32_t index, const QVariant& converted);

@@ -12,87 +12,128 @@ bool is_name_start(QChar c) {
 bool is_name_char(QChar c) {
     return is_name_start(c) || (c >= '0' && c <= '9');
 }
-int skip_blanks(const QString& s, int pos) {
-    while (pos < s.size() && s[pos] == ' ') {
-        ++pos;
-    }
-    return pos;
-}
-
-bool parse_entries(const QString& s, int pos, QVector<parameter>& out, std::vector<bool>& failed);
-
-// Parses the entries from `pos` to the end into `out` (appended in order). Backtracks over the
-// possible ends of a quoted value.
-bool parse_entries_from(const QString& s, int pos, QVector<parameter>& out,
-                        std::vector<bool>& failed) {
-    pos = skip_blanks(s, pos);
-    if (pos == s.size()) {
-        return true;
-    }
-    if (s[pos] == ',') {  // empty entry
-        return parse_entries(s, pos + 1, out, failed);
-    }
-    if (!is_name_start(s[pos])) {
-        return false;
-    }
-    const int name_start = pos;
-    while (pos < s.size() && is_name_char(s[pos])) {
-        ++pos;
-    }
-    const QString name = s.mid(name_start, pos - name_start);
-    pos = skip_blanks(s, pos);
-    if (pos == s.size() || s[pos] != '=') {
-        return false;
-    }
-    pos = skip_blanks(s, pos + 1);
-    const auto rest_is_list = [&](int after, QVector<parameter>& tail) {
-        after = skip_blanks(s, after);
-        if (after == s.size()) {
-            return true;
+// Where the text from each position on reads as a parameter list, worked out from the end of the
+// text back to its start, so that every position is decided once and nothing recurses: a list
+// of any length costs linear time and constant stack.
+//
+// A list is blanks, then the end, or "," and a list (an empty entry), or an entry: a name,
+// blanks, "=", blanks and a value. A plain value runs to the next "," and holds no quote; a
+// quoted value ends at the first quote after which the text is again blanks and the end, or
+// "," and a list.
+class dbparm_scan {
+  public:
+    explicit dbparm_scan(const QString& s) : s_(s), n_(int(s.size())) {
+        const std::size_t size = std::size_t(n_) + 2;
+        blank_end_.assign(size, n_);
+        name_end_.assign(size, n_);
+        next_comma_.assign(size, n_);
+        next_quote_.assign(size, n_);
+        list_.assign(size, false);
+        quote_end_.assign(size, none);
+        list_[std::size_t(n_)] = true;
+        for (int i = n_ - 1; i >= 0; --i) {
+            const QChar c = s_[i];
+            blank_end_[i] = c == ' ' ? blank_end_[i + 1] : i;
+            name_end_[i] = is_name_char(c) ? name_end_[i + 1] : i;
+            next_comma_[i] = c == ',' ? i : next_comma_[i + 1];
+            next_quote_[i] = c == '\'' ? i : next_quote_[i + 1];
+            // Both need only positions after i, which are decided already.
+            quote_end_[i] = (c == '\'' && rest_is_list(i + 1)) ? i : quote_end_[i + 1];
+            list_[i] = list_from(i);
         }
-        return s[after] == ',' && parse_entries(s, after + 1, tail, failed);
-    };
-    if (pos < s.size() && s[pos] == '\'') {
-        for (int close = s.indexOf('\'', pos + 1); close >= 0; close = s.indexOf('\'', close + 1)) {
-            QVector<parameter> tail;
-            if (rest_is_list(close + 1, tail)) {
-                out.push_back({name, s.mid(pos + 1, close - pos - 1),
-                               s.mid(name_start, close + 1 - name_start)});
-                out += tail;
-                return true;
+    }
+
+    bool is_list(int pos) const { return list_[std::size_t(pos)]; }
+
+    // The entries of a list that starts at `pos` (is_list(pos) must hold), in order.
+    QVector<parameter> entries(int pos) const {
+        QVector<parameter> out;
+        for (;;) {
+            pos = blank_end_[pos];
+            if (pos == n_) {
+                return out;
+            }
+            if (s_[pos] == ',') {  // empty entry
+                ++pos;
+                continue;
+            }
+            const entry e = entry_at(pos);
+            out.push_back(
+                e.value_quoted
+                    ? parameter{e.name, s_.mid(e.value_start + 1, e.value_end - e.value_start - 1),
+                                s_.mid(pos, e.value_end + 1 - pos)}
+                    : parameter{e.name,
+                                s_.mid(e.value_start, e.value_end - e.value_start).trimmed(),
+                                s_.mid(pos, e.value_end - pos).trimmed()});
+            pos = e.value_quoted ? e.value_end + 1 : e.value_end;
+            pos = blank_end_[pos];
+            if (pos < n_) {
+                ++pos;  // the comma after the entry
             }
         }
-        return false;
     }
-    int end = s.indexOf(',', pos);
-    if (end < 0) {
-        end = s.size();
-    }
-    const QString value = s.mid(pos, end - pos).trimmed();
-    if (value.contains('\'')) {
-        return false;
-    }
-    QVector<parameter> tail;
-    if (!rest_is_list(end, tail)) {
-        return false;
-    }
-    out.push_back({name, value, s.mid(name_start, end - name_start).trimmed()});
-    out += tail;
-    return true;
-}
 
-// A position that failed once fails again: remembering it keeps the backtracking over many
-// quotes from growing exponentially.
-bool parse_entries(const QString& s, int pos, QVector<parameter>& out, std::vector<bool>& failed) {
-    if (failed[pos]) {
-        return false;
+  private:
+    static constexpr int none = -1;
+
+    struct entry {
+        bool ok = false;
+        QString name;
+        int value_start = 0;
+        bool value_quoted = false;
+        int value_end = 0;  // the closing quote, or the end of a plain value
+    };
+
+    // After an entry: blanks and the end, or "," and a list.
+    bool rest_is_list(int after) const {
+        after = blank_end_[after];
+        return after == n_ || (s_[after] == ',' && list_[std::size_t(after) + 1]);
     }
-    if (parse_entries_from(s, pos, out, failed)) {
-        return true;
+
+    // The entry beginning at `pos` (a non-blank), when one ends where the rest is a list.
+    entry entry_at(int pos) const {
+        entry e;
+        if (!is_name_start(s_[pos])) {
+            return e;
+        }
+        const int name_end = name_end_[pos];
+        const int equals = blank_end_[name_end];
+        if (equals == n_ || s_[equals] != '=') {
+            return e;
+        }
+        e.name = s_.mid(pos, name_end - pos);
+        e.value_start = blank_end_[equals + 1];
+        if (e.value_start < n_ && s_[e.value_start] == '\'') {
+            e.value_quoted = true;
+            e.value_end = quote_end_[e.value_start + 1];
+            e.ok = e.value_end != none;
+            return e;
+        }
+        e.value_end = next_comma_[e.value_start];
+        e.ok = next_quote_[e.value_start] >= e.value_end && rest_is_list(e.value_end);
+        return e;
     }
-    failed[pos] = true;
-    return false;
-}
+
+    bool list_from(int pos) const {
+        pos = blank_end_[pos];
+        if (pos == n_) {
+            return true;
+        }
+        if (s_[pos] == ',') {
+            return list_[std::size_t(pos) + 1];
+        }
+        return entry_at(pos).ok;
+    }
+
+    const QString& s_;
+    const int n_;
+    std::vector<int> blank_end_;   // the first position at or after i that is no blank
+    std::vector<int> name_end_;    // the first position at or after i that is no name character
+    std::vector<int> next_comma_;  // the first "," at or after i
+    std::vector<int> next_quote_;  // the first quote at or after i
+    std::vector<int> quote_end_;   // the first quote at or after i after which a list follows
+    std::vector<bool> list_;       // the text from i on is a list
+};
 
 const QStringList& mss_driver_names() {
     static const QStringList names{"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server",
@@ -103,12 +144,11 @@ const QStringList& mss_driver_names() {
 }  // namespace
 
 std::optional<QVector<parameter>> parse_dbparm(const QString& text) {
-    QVector<parameter> out;
-    std::vector<bool> failed(text.size() + 1, false);
-    if (!parse_entries(text, 0, out, failed)) {
+    const dbparm_scan scan(text);
+    if (!scan.is_list(0)) {
         return std::nullopt;
     }
-    return out;
+    return scan.entries(0);
 }
 
 std::optional<QString> find_parameter(const QVector<parameter>& list, const QString& name) {

@@ -23,7 +23,8 @@ bool is_trail(unsigned b) {
 
 // The conversion tables, built once from the C library's CP932 converter, which follows
 // Microsoft's table (controls, NEC and IBM extensions, user-defined area) and, when encoding,
-// Microsoft's choice among duplicate codes. Table lookups keep large files fast.
+// Microsoft's choice among duplicate codes, except for five single bytes added below. Table lookups
+// keep large files fast.
 struct tables {
     bool ok = false;
     std::array<char16_t, 256> single{};
@@ -116,6 +117,15 @@ struct tables {
         };
         for (const auto& pair : look_alikes)
             enc[pair[0]] = enc[pair[1]];
+        // Five single bytes that the C library rejects but Microsoft's table maps, so that a file
+        // holding them reads and writes back as Windows does.
+        const char16_t windows_singles[][2] = {
+            {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
+        };
+        for (const auto& pair : windows_singles) {
+            single[pair[0]] = pair[1];
+            enc[pair[1]] = pair[0];
+        }
         ok = single[u'A'] == u'A' && enc[u'A'] == u'A';
     }
 };

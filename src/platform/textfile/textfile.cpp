@@ -42,12 +42,16 @@ int line_reader::read_line(QString& line) {
         if (lf) {
             next = static_cast<const char*>(lf) - data + 1;
             end = next - 1;
-            if (end > pos_ && data[end - 1] == '\r')
+            line_end_ = "\n";
+            if (end > pos_ && data[end - 1] == '\r') {
                 --end;
+                line_end_ = "\r\n";
+            }
         } else if (eof_) {
             if (pos_ >= buf_.size())
                 return 0;
             end = next = buf_.size();  // a last line without a line end
+            line_end_ = "";
         } else {
             buf_.remove(0, pos_);
             scan_ = buf_.size();

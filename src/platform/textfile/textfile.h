@@ -35,10 +35,14 @@ class line_reader {
     void close();
 
     qsizetype line_number() const { return lines_; }  // lines read so far
+    // What ended the line last read: "\r\n", "\n", or "" for a last line without a line end
+    // (a reader that keeps line breaks inside values puts back exactly what the file held).
+    const char* line_end() const { return line_end_; }
     const file_report& report() const { return report_; }
     QString error() const { return error_; }
 
   private:
+    const char* line_end_ = "";
     QFile file_;
     QByteArray buf_;
     qsizetype pos_ = 0;   // start of the unread bytes in buf_

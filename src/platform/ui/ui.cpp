@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
@@ -107,6 +108,8 @@ file_dialog_result file_dialog(const file_dialog_request& request) {
                        request.filter);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program asks about replacing a file itself, in its own words: not twice.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.default_suffix.isEmpty()) {
         dialog.setDefaultSuffix(request.default_suffix);
     }
@@ -156,6 +159,22 @@ void set_pointer(pointer shape) {
         case pointer::hand:
             QApplication::setOverrideCursor(Qt::PointingHandCursor);
             break;
+    }
+}
+
+pointer current_pointer() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    switch (cursor == nullptr ? Qt::ArrowCursor : cursor->shape()) {
+        case Qt::WaitCursor:
+            return pointer::hourglass;
+        case Qt::SizeVerCursor:
+            return pointer::size_ns;
+        case Qt::SizeHorCursor:
+            return pointer::size_we;
+        case Qt::PointingHandCursor:
+            return pointer::hand;
+        default:
+            return pointer::arrow;
     }
 }
 

@@ -58,6 +58,8 @@ void process_pending_events();
 enum class pointer { arrow, hourglass, size_ns, size_we, hand };
 // Sets the pointer for the whole program until reset with pointer::arrow.
 void set_pointer(pointer shape);
+// The pointer set last (arrow when none), so that a command can put it back as it found it.
+pointer current_pointer();
 
 // Starts a program without a shell between, does not wait for it. Returns false when it could
 // not be started.

@@ -53,6 +53,26 @@ TEST(Dbparm, RejectsTextThatIsNoParameterList) {
     EXPECT_FALSE(parse_dbparm(many_quotes).has_value());
 }
 
+// A password field can carry a text of any length: 50,000 entries (about 200 KB) are read, or
+// refused, without running out of stack.
+TEST(Dbparm, LongTextsAreReadWhole) {
+    QString text = "ConnectString='DSN=db;UID=u;PWD=p'";
+    for (int i = 0; i < 50000; ++i) {
+        text += ",P=" + QString::number(i);
+    }
+    const auto list = parse_dbparm(text);
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->size(), 50001);
+    EXPECT_EQ(list->first().value, "DSN=db;UID=u;PWD=p");
+    EXPECT_EQ(list->last().raw, "P=49999");
+    EXPECT_EQ(find_parameter(*list, "p").value_or(""), "49999");
+
+    EXPECT_FALSE(parse_dbparm(text + ",P").has_value());  // the last entry is broken
+    // 50,000 quotes that could each end the value, none followed by a list.
+    EXPECT_FALSE(
+        parse_dbparm("ConnectString='" + QString("',P=1").repeated(50000) + "'x").has_value());
+}
+
 TEST(Dbparm, AsyncIsReplacedAndTheRestKeptAsWritten) {
     EXPECT_EQ(with_async("", true), "Async=1");
     EXPECT_EQ(with_async("Async=1", false), "Async=0");

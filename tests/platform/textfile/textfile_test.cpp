@@ -43,6 +43,8 @@ TEST_F(TextFile, Cp932CharactersRoundTripThroughAFile) {
         {u"ⅰ∵≒￢", "\xFA\x40\x81\xE6\x81\xE0\x81\xCA"},
         {u"a\\b~c", "a\\b~c"},
         {u"\x1A\x1C\x7F", "\x1A\x1C\x7F"},
+        // The single bytes Windows reads as U+0080 and the private-use U+F8F0 to U+F8F3.
+        {u"\x80\xF8F0\xF8F1\xF8F2\xF8F3", "\x80\xA0\xFD\xFE\xFF"},
         {u"", ""},
     };
     QStringList lines;
@@ -100,12 +102,13 @@ TEST_F(TextFile, CharactersOutsideTheTableAreWrittenAsQuestionMarksAndReported) 
 }
 
 TEST_F(TextFile, InvalidBytesAreReadAsReplacementCharactersAndReported) {
-    // A lead byte at the line end, an unassigned double-byte code, a byte that is never cp932.
-    put_bytes(path(), "ok\r\nx\x81\r\n\x85\x40y\r\nz\xFF\r\n\x82\xA0\r\n");
+    // A lead byte at the line end, an unassigned double-byte code, a lead byte before a byte
+    // that cannot follow it.
+    put_bytes(path(), "ok\r\nx\x81\r\n\x85\x40y\r\nz\x81!\r\n\x82\xA0\r\n");
     QStringList lines;
     const auto read = textfile::read_lines(path(), lines);
     ASSERT_TRUE(read.ok);
-    EXPECT_EQ(lines, (QStringList{"ok", "x\uFFFD", "\uFFFDy", "z\uFFFD", "あ"}));
+    EXPECT_EQ(lines, (QStringList{"ok", "x\uFFFD", "\uFFFDy", "z\uFFFD!", "あ"}));
     EXPECT_EQ(read.report.invalid, 3);
     EXPECT_EQ(read.report.invalid_lines, (QList<qsizetype>{2, 3, 4}));
 }

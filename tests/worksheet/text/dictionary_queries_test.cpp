@@ -110,13 +110,23 @@ TEST_F(oracle_dictionary, dictionary_views_are_found_under_sys) {
                            "2|TABLESPACE_NAME|VARCHAR2(4000)|Y|<null>"}));
 }
 
+// V$SESSION is a public synonym: the dictionary lists only SYS's view V_$SESSION, so the name
+// is found and described under the view's name.
 TEST_F(oracle_dictionary, desc_of_a_dynamic_view_lists_its_v_dollar_view) {
+    EXPECT_EQ(data->rows("SELECT COUNT(*) FROM ALL_VIEWS WHERE VIEW_NAME = 'V$SESSION'"),
+              QStringList{"0"});
+    EXPECT_FALSE(data->rows("SELECT COUNT(*) FROM V$SESSION").isEmpty());  // typed, it works
+    for (const char* typed : {"V$SESSION", "v$session"}) {
+        owner_table t;
+        ASSERT_TRUE(find(typed, t)) << typed;
+        EXPECT_EQ(t.owner, "SYS");
+        EXPECT_EQ(t.table, "V$SESSION");
+        const QStringList rows = data->rows(desc_query("Oracle", t.owner, t.table, ""));
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows[0], "1|SID|NUMBER(22)|Y|<null>");
+    }
     owner_table t;
-    ASSERT_TRUE(find("V$SESSION", t));
-    EXPECT_EQ(t.owner, "SYS");
-    const QStringList rows = data->rows(desc_query("Oracle", t.owner, t.table, ""));
-    ASSERT_FALSE(rows.isEmpty());
-    EXPECT_EQ(rows[0], "1|SID|NUMBER(22)|Y|<null>");
+    EXPECT_FALSE(find("V$NOSUCH", t));
 }
 
 TEST_F(oracle_dictionary, a_missing_table_is_not_found_and_keeps_its_names) {
@@ -138,11 +148,12 @@ TEST_F(oracle_dictionary, tables_and_views_of_the_user) {
 
 TEST_F(oracle_dictionary, system_tables_and_views) {
     const QStringList rows = data->rows(systables_query("Oracle", ""));
-    for (const char* row : {"ALL_TAB_COLUMNS|(VIEW)", "DUAL|SYSTEM", "USER_TABLES|(VIEW)",
-                            "V$SESSION|(VIEW)", "V_$SESSION|(VIEW)"}) {
+    for (const char* row :
+         {"ALL_TAB_COLUMNS|(VIEW)", "DUAL|SYSTEM", "USER_TABLES|(VIEW)", "V_$SESSION|(VIEW)"}) {
         EXPECT_TRUE(rows.contains(row)) << row;
     }
     EXPECT_FALSE(rows.contains("EMP|USERS"));
+    EXPECT_FALSE(rows.contains("V$SESSION|(VIEW)"));  // a synonym, not a view
 }
 
 TEST_F(oracle_dictionary, primary_keys) {

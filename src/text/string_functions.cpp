@@ -1,4 +1,4 @@
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 #include <algorithm>
 
@@ -32,4 +32,8 @@ QString f_string_mid(const QString& p_str, long p_start, long p_end) {
     if (first > last)
         return {};
     return p_str.mid(first - 1, last - first + 1);
+}
+
+QString resolve_line_break_escapes(const QString& p_str) {
+    return f_string_replace(f_string_replace(p_str, "\\n", "\r\n"), "\\\r\n", "\\n");
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The headings of a result grid: each column's database name, the part after a table
-// qualifier, optionally upper-cased and numbered "n)". A column the query computes (database
-// name "compute…") is named by the label the grid gave it, and that name is kept as its
-// database name, so that making the headings again never piles up numbers.
+// qualifier, optionally upper-cased and numbered "n)". A column the query computes (the grid's
+// database name "compute_0001", …) is named by the label the grid gave it, and that name is
+// kept as its database name, so that making the headings again never piles up numbers.
 
 #include <QString>
 #include <QVector>

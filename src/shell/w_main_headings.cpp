@@ -1,7 +1,6 @@
 // The main window's functions on the selected page's grid rows, column headings and table
 // names, and the two that put a column's name or a cell's condition into the editor.
 #include "app/constants.h"
-#include "editing/column_headings.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "shell/w_main.h"
@@ -49,18 +48,8 @@ void w_main::wf_set_column_text(int p_index) {
     if (!wf_is_dwobj_valid(p_index)) {
         return;
     }
-    u_tabpage* page = wf_get_tabpage(p_index);
-    datawindow* dw = page->dw_1;
-    const bool order = wf_is_column_order_checked();
-    const bool upper = wf_is_column_upper_checked();
-    for (int i = 1; i <= dw->column_count(); ++i) {
-        const column_heading heading =
-            make_column_heading(i, {dw->column_dbname(i), dw->heading_text(i)}, order, upper);
-        dw->set_column_dbname(i, heading.dbname);
-        dw->set_heading_text(i, heading.text);
-    }
-    page->iv_is_column_order = order;
-    page->iv_is_column_upper = upper;
+    wf_get_tabpage(p_index)->uf_set_column_text(wf_is_column_order_checked(),
+                                                wf_is_column_upper_checked());
 }
 
 void w_main::wf_set_column_dbname(int p_mode) {

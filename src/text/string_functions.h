@@ -13,3 +13,7 @@ QStringList f_string_split(const QString& p_str, const QString& p_sep);
 
 // The characters from p_start to p_end, both included (1-based); empty when p_start > p_end.
 QString f_string_mid(const QString& p_str, long p_start, long p_end);
+
+// Resolves the line-break escape of settings values: backslash-n becomes CR LF, and a backslash
+// written before that pair keeps it as the two characters backslash and n.
+QString resolve_line_break_escapes(const QString& p_str);

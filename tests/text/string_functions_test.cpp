@@ -1,7 +1,7 @@
 // The three global string functions.
 #include <gtest/gtest.h>
 
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 
 namespace {
 

@@ -21,6 +21,9 @@ class kavotapp {
 
     // Maps the Windows font names the windows ask for to the installed Japanese faces.
     static void install_font_substitutes();
+    // Loads Qt's Japanese translations, so that its own dialogs and buttons speak Japanese.
+    // False when they are not installed.
+    static bool install_qt_translations();
 
     // The current folder at start-up followed by "/"; empty until start-up has finished.
     QString iv_exe_dir;

@@ -1,12 +1,26 @@
-#include "editing/column_headings.h"
+#include "text/column_headings.h"
 
-#include "worksheet/string_functions.h"
+#include <QRegularExpression>
+
+#include "text/string_functions.h"
+
+namespace {
+
+// The grid names a column the query computes "compute_" and its number of four or more digits
+// and keeps that as its database name; a real column's name is "table.column", and a table may
+// well be named "computers".
+bool is_computed_column(const QString& p_dbname) {
+    static const QRegularExpression computed(QStringLiteral("^compute_[0-9]{4,}$"));
+    return computed.match(p_dbname).hasMatch();
+}
+
+}  // namespace
 
 column_heading make_column_heading(int p_column, const heading_source& p_source, bool p_order,
                                    bool p_upper) {
     column_heading out{p_source.dbname, QString()};
     QString name = p_source.dbname;
-    if (name.startsWith(QLatin1String("compute"))) {
+    if (is_computed_column(name)) {
         name = p_source.label;
         if (name.startsWith(' ')) {
             name = f_string_replace(name, " ", "_");

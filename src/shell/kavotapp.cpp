@@ -1,8 +1,11 @@
-#include "app/kavotapp.h"
+#include "shell/kavotapp.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 
 #include "platform/session/sqlca.h"
 #include "shell/w_main.h"
@@ -20,9 +23,26 @@ void kavotapp::install_font_substitutes() {
     QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), QStringLiteral("IPAGothic"));
 }
 
+bool kavotapp::install_qt_translations() {
+    static QPointer<QTranslator> installed;  // the application owns it
+    if (installed) {
+        return true;
+    }
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
 w_main* kavotapp::open() {
     QApplication::setApplicationName(QStringLiteral("kavotapp"));
     install_font_substitutes();
+    install_qt_translations();
     sqlca();  // the session lives from here to the end
     iv_exe_dir.clear();
     main_ = std::make_unique<w_main>();  // its open handler reads the settings under the bare name

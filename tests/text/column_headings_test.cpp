@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "editing/column_headings.h"
+#include "text/column_headings.h"
 
 namespace {
 
@@ -42,6 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
         heading_case{"compute_0001", " sum(sal) * 2", false, false, "_sum(sal)_*_2",
                      "_sum(sal)_*_2"},
         heading_case{"compute_0002", "a.b", false, false, "b", "a.b"},
+        heading_case{"compute_12345", "x + 1", false, false, "x + 1", "x + 1"},
+        // Only the grid's own name is computed: real tables and columns named compute… keep
+        // their names.
+        heading_case{"computers.id", "id", false, false, "id", "computers.id"},
+        heading_case{"compute.name", "label", true, false, "3)name", "compute.name"},
+        heading_case{"t.compute_0001", "c", false, false, "compute_0001", "t.compute_0001"},
+        heading_case{"compute_01", "c", false, false, "compute_01", "compute_01"},
         heading_case{"社員名", "社員名", true, false, "3)社員名", "社員名"}));
 
 TEST(column_headings, making_them_again_never_piles_up_numbers) {

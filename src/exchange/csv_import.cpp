@@ -1,0 +1,159 @@
+#include "exchange/csv_import.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "platform/grid/datawindow.h"
+#include "platform/grid/grid_import.h"
+#include "platform/textfile/textfile.h"
+#include "platform/textfile/utf8_sniff.h"
+#include "platform/ui/ui.h"
+#include "worksheet/u_tabpage.h"
+
+namespace {
+
+// Without its leading and trailing spaces, a line with nothing else is blank.
+bool is_blank(const QString& line) {
+    for (const QChar ch : line) {
+        if (ch != QLatin1Char(' ')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The row the grid reads: no TAB of the line survives, every comma separates two values.
+QString as_tab_row(QString line) {
+    line.remove(QLatin1Char('\t'));
+    line.replace(QLatin1Char(','), QLatin1Char('\t'));
+    return line;
+}
+
+}  // namespace
+
+csv_import::csv_import(u_tabpage* page, bool p_head) : page_(page), head_(p_head) {}
+
+void csv_import::run() {
+    page_->uf_continue_msg(QStringLiteral("インポート..."));
+    ui::file_dialog_request request;
+    request.title = QStringLiteral("開く");
+    request.default_suffix = QStringLiteral("csv");
+    request.filter = QStringLiteral("CSVﾌｧｲﾙ (*.csv)");
+    const ui::file_dialog_result chosen = ui::file_dialog(request);
+    if (!chosen.accepted) {
+        page_->uf_add_msg(QStringLiteral("キャンセル"));
+        return;
+    }
+    datawindow* dw = page_->dw_1;
+    const long old_count = dw->row_count();
+    bool opened = false;
+    const QString reason = import_lines(chosen.path, opened);
+    if (!opened) {
+        ui::message_box(QStringLiteral("エラー"), QStringLiteral("ファイルを開くことができません"),
+                        ui::icon::stop);
+        page_->uf_add_msg(QStringLiteral("エラー"));
+        return;
+    }
+    dw->scroll_to_row(old_count + 1);
+    dw->set_row(old_count + 1);
+    dw->set_focus();
+    page_->uf_add_msg(stopped_ ? QStringLiteral("未完") : QStringLiteral("完了"));
+    if (!reason.isEmpty()) {
+        page_->uf_add_msg(reason);
+    }
+    page_->uf_add_msg(QString::number(rows_added_) + QStringLiteral("件 追加しました"));
+    page_->uf_add_msg(QStringLiteral("(要COMMIT)"));
+}
+
+QString csv_import::import_lines(const QString& path, bool& opened) {
+    textfile::line_reader file;  // closed on every way out
+    opened = file.open(path);
+    if (!opened) {
+        return {};
+    }
+    datawindow* dw = page_->dw_1;
+    long lines_read = 0;
+    bool heading_pending = head_;
+    QString reason;
+    QString line;
+    textfile::utf8_sniffer utf8;
+    dw->set_redraw(false);
+    qApp->installEventFilter(this);
+    since_breath_.start();
+    for (;;) {
+        const qsizetype invalid_before = file.report().invalid;
+        const int got = file.read_line(line);
+        if (got == 0) {
+            break;
+        }
+        grid_import::failure failed;
+        if (got < 0) {
+            failed.code = grid_import::cannot_open;
+        } else if (heading_pending) {
+            heading_pending = false;  // the first line, whatever it holds
+            continue;
+        } else if (is_blank(line)) {
+            continue;
+        } else {
+            ++lines_read;
+            if (file.report().invalid > invalid_before || utf8.is_utf8(line)) {
+                failed.code = grid_import::not_cp932;
+            } else if (dw->import_string(as_tab_row(line), 1, grid_import::quoting::none) > 0) {
+                ++rows_added_;
+                if (since_breath_.elapsed() >= breath_millis) {
+                    breathe(lines_read);
+                }
+                if (!stop_requested_) {
+                    continue;
+                }
+            } else {
+                failed = dw->import_failure();
+            }
+        }
+        stopped_ = true;
+        if (failed.code != 0) {
+            failed.line = file.line_number();
+            reason = failed.text();
+        }
+        break;
+    }
+    qApp->removeEventFilter(this);
+    page_->st_1->setText(QString::number(lines_read));
+    dw->set_redraw(true);
+    return reason;
+}
+
+void csv_import::breathe(long lines_read) {
+    // The count shown is the last multiple of 10 reached, as a label rewritten every 10 lines
+    // would show it at this moment.
+    if (lines_read >= 10) {
+        page_->st_1->setText(QString::number(lines_read - lines_read % 10));
+    }
+    ui::process_pending_events();
+    since_breath_.restart();
+}
+
+bool csv_import::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                stop_requested_ = true;
+            }
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            return true;  // no command may change the grid while its rows arrive
+        case QEvent::Close:
+            return watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+        default:
+            return QObject::eventFilter(watched, event);
+    }
+}

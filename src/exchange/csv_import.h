@@ -1,0 +1,44 @@
+#pragma once
+// The CSV import of one worksheet: a file the user picks, read line by line and appended to the
+// worksheet's grid one row a line. A line is prepared by deleting its TABs and turning every
+// comma into a TAB (no quoting: double quotes stay data). Reading stops at the first line the
+// grid refuses or the file's code page cannot decode; the rows before it stay.
+//
+// A long file keeps the window alive: pending events are let through on a time budget, and Esc
+// stops the import between two lines. While it runs, other input is held back, so that no
+// command can change the grid under it.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class u_tabpage;
+
+class csv_import : public QObject {
+    Q_OBJECT
+
+  public:
+    // p_head: the file's first line is a heading and is never imported.
+    csv_import(u_tabpage* page, bool p_head);
+
+    // Asks for the file, imports it and reports in the worksheet's log.
+    void run();
+
+    // The longest the window waits for its events while lines are imported.
+    static constexpr int breath_millis = 20;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Reads and appends the lines; the log's reason line when it stopped at a line, else "".
+    QString import_lines(const QString& path, bool& opened);
+    void breathe(long lines_read);
+
+    u_tabpage* page_;
+    bool head_;
+    bool stop_requested_ = false;
+    bool stopped_ = false;  // by Esc or a line that failed
+    long rows_added_ = 0;
+    QElapsedTimer since_breath_;
+};

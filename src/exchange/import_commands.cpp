@@ -1,0 +1,105 @@
+#include "exchange/import_commands.h"
+
+#include <algorithm>
+
+#include "platform/grid/datawindow.h"
+#include "platform/grid/grid_import.h"
+#include "platform/ui/ui.h"
+#include "worksheet/string_functions.h"
+#include "worksheet/u_tabpage.h"
+
+namespace {
+
+void show_added_rows(datawindow* dw, long old_count) {
+    dw->scroll_to_row(old_count + 1);
+    dw->set_row(old_count + 1);
+    dw->set_focus();
+}
+
+}  // namespace
+
+void import_tabtext_file(u_tabpage& page, bool p_head) {
+    datawindow* dw = page.dw_1;
+    const long old_count = dw->row_count();
+    const long first_line = p_head ? 2 : 1;
+    page.uf_continue_msg(QStringLiteral("インポート..."));
+    ui::file_dialog_request request;
+    request.title = QStringLiteral("開く");
+    request.default_suffix = QStringLiteral("txt");
+    request.filter = QStringLiteral("ﾀﾌﾞ区切りﾃｷｽﾄ (*.txt)");
+    const ui::file_dialog_result chosen = ui::file_dialog(request);
+    if (!chosen.accepted) {
+        page.uf_add_msg(QStringLiteral("キャンセル"));
+        return;
+    }
+    const long result = dw->import_file(chosen.path, first_line);
+    if (result >= 0) {
+        show_added_rows(dw, old_count);
+        page.uf_add_msg(QStringLiteral("完了"));
+        page.uf_add_msg(QString::number(result) + QStringLiteral("件 追加しました"));
+        page.uf_add_msg(QStringLiteral("(要COMMIT)"));
+        return;
+    }
+    page.uf_add_msg(QStringLiteral("エラー"));
+    if (result == grid_import::cannot_open) {
+        ui::message_box(QStringLiteral("エラー"), QStringLiteral("ファイルを開くことができません"),
+                        ui::icon::stop);
+    } else if (result == grid_import::bad_extension) {
+        ui::message_box(QStringLiteral("エラー"),
+                        QStringLiteral("拡張子が TXT のファイルを選んで下さい"), ui::icon::stop);
+    } else {
+        // The box's text is the same for every line that fails: the log says which one and why.
+        page.uf_add_msg(dw->import_failure().text());
+        ui::message_box(QStringLiteral("エラー[") + QString::number(result) + QLatin1Char(']'),
+                        QStringLiteral("データの入力に失敗しました"), ui::icon::stop);
+    }
+}
+
+void import_clipboard_rows(u_tabpage& page, const QString& p_mode) {
+    datawindow* dw = page.dw_1;
+    const long old_count = dw->row_count();
+    const long first_line = p_mode == QLatin1String("head_on") ? 2 : 1;
+    const long result = dw->import_clipboard(first_line);
+    if (result > 0) {
+        show_added_rows(dw, old_count);
+        page.uf_add_msg(QString::number(result) + QStringLiteral("件 追加しました"));
+        return;
+    }
+    ui::message_box(QStringLiteral("エラー"),
+                    QStringLiteral("クリップボードから貼り付けられませんでした"), ui::icon::stop);
+}
+
+void paste_clipboard_column(u_tabpage& page) {
+    datawindow* dw = page.dw_1;
+    const ui::pointer previous_pointer = ui::current_pointer();
+    ui::set_pointer(ui::pointer::hourglass);
+    const long row_count = dw->row_count();
+    const long start_row = dw->get_row();
+    dw->set_redraw(false);
+
+    const QString text = ui::clipboard_text();
+    const QString separator = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
+                              : text.contains(QLatin1Char('\r'))   ? QStringLiteral("\r")
+                              : text.contains(QLatin1Char('\n'))   ? QStringLiteral("\n")
+                                                                   : QString();
+    const QStringList pieces = f_string_split(text, separator);
+    const long count = start_row < 1 ? 0 : std::min<long>(pieces.size(), row_count - start_row + 1);
+    for (long i = 1; i <= count; ++i) {
+        dw->set_row(start_row + i - 1);  // the current column stays
+        dw->set_text(pieces[i - 1]);
+        if (dw->accept_text() != -1) {
+            continue;
+        }
+        const int answer =
+            ui::message_box(QStringLiteral("列の貼付け"), QStringLiteral("このまま続けますか？"),
+                            ui::icon::question, ui::buttons::yes_no);
+        dw->set_text(QString());
+        if (answer != 1) {
+            break;
+        }
+        ui::set_pointer(ui::pointer::hourglass);
+    }
+    dw->set_row(start_row);
+    dw->set_redraw(true);
+    ui::set_pointer(previous_pointer);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// What a typed text makes of a cell: the one check shared by the cell editor and the imports,
+// so that a value is accepted or refused the same way whichever road it comes by.
+
+#include <QString>
+#include <QVariant>
+
+#include "platform/grid/grid_description.h"
+
+// The value `text` gives a cell of `column`, converted to what the column stores: false when
+// the column's type refuses it (not a number, no such date, out of the integer's range).
+bool cell_value(const grid_column& column, const QString& text, QVariant& value);

@@ -1,0 +1,174 @@
+#include "platform/grid/grid_import.h"
+
+#include <QFileInfo>
+
+#include "platform/grid/cell_value.h"
+#include "platform/textfile/textfile.h"
+
+namespace grid_import {
+
+namespace {
+
+constexpr qsizetype shown_field_chars = 40;  // a long refused value is shortened in the log
+
+QString shown(const QString& field) {
+    return field.size() <= shown_field_chars ? field : field.left(shown_field_chars) + "…";
+}
+
+}  // namespace
+
+QString failure::text() const {
+    const QString at = QString::number(line) + QStringLiteral("行目");
+    switch (code) {
+        case refused_value:
+            return at + QStringLiteral(" %1列目: 「%2」は列の型に合いません")
+                            .arg(column)
+                            .arg(shown(field));
+        case unclosed_quote:
+            return at + QStringLiteral(": 二重引用符で囲んだ値が正しく閉じていません");
+        case not_cp932:
+            return at + QStringLiteral(": cp932 の文字でないバイトがあります");
+        case cannot_open:
+            return QStringLiteral("ファイルを開くことができません");
+        case bad_extension:
+            return QStringLiteral("拡張子が TXT のファイルを選んで下さい");
+        case cannot_add:
+            return QStringLiteral("データウィンドウに行を追加できません");
+        default:
+            return {};
+    }
+}
+
+record_reader::record_reader(const QString& text, quoting mode) : text_(&text), mode_(mode) {}
+
+record_reader::record_reader(textfile::line_reader& file, quoting mode)
+    : file_(&file), mode_(mode) {}
+
+int record_reader::fail(long code, long line) {
+    failure_ = failure{};
+    failure_.code = code;
+    failure_.line = line;
+    return int(code);
+}
+
+int record_reader::next_line(QString& line, const char*& line_end) {
+    if (file_ != nullptr) {
+        const qsizetype invalid_before = file_->report().invalid;
+        const int got = file_->read_line(line);
+        if (got < 0) {
+            return fail(cannot_open, lines_ + 1);
+        }
+        if (got == 0) {
+            return 0;
+        }
+        ++lines_;
+        // Undecodable bytes would land as replacement characters: the line is refused instead.
+        if (file_->report().invalid > invalid_before || utf8_.is_utf8(line)) {
+            return fail(not_cp932, lines_);
+        }
+        line_end = file_->line_end();
+        return 1;
+    }
+    const QString& text = *text_;
+    if (text_pos_ >= text.size()) {
+        return 0;
+    }
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'), text_pos_);
+    qsizetype end = lf < 0 ? text.size() : lf;
+    line_end = lf < 0 ? "" : "\n";
+    if (lf >= 0 && end > text_pos_ && text[end - 1] == QLatin1Char('\r')) {
+        --end;
+        line_end = "\r\n";
+    }
+    line = text.mid(text_pos_, end - text_pos_);
+    text_pos_ = lf < 0 ? text.size() : lf + 1;
+    ++lines_;
+    return 1;
+}
+
+int record_reader::next(std::vector<QString>& fields) {
+    fields.clear();
+    const char* line_end = "";
+    const int got = next_line(line_, line_end);
+    if (got <= 0) {
+        return got;
+    }
+    record_line_ = lines_;
+    blank_ = line_.isEmpty();
+    const QChar tab = QLatin1Char('\t');
+    const QChar quote = QLatin1Char('"');
+    qsizetype pos = 0;
+    for (;;) {  // one field a pass
+        if (mode_ == quoting::none || pos >= line_.size() || line_[pos] != quote) {
+            const qsizetype next_tab = line_.indexOf(tab, pos);
+            if (next_tab < 0) {
+                fields.push_back(line_.mid(pos));
+                return 1;
+            }
+            fields.push_back(line_.mid(pos, next_tab - pos));
+            pos = next_tab + 1;
+            continue;
+        }
+        // A quoted field: up to the quote that is not doubled, across line ends.
+        QString value;
+        ++pos;
+        for (;;) {
+            const qsizetype q = line_.indexOf(quote, pos);
+            if (q < 0) {
+                value += QStringView(line_).mid(pos);
+                value += QLatin1String(line_end);
+                const int more = *line_end == '\0' ? 0 : next_line(line_, line_end);
+                if (more < 0) {
+                    return more;
+                }
+                if (more == 0) {
+                    return fail(unclosed_quote, record_line_);
+                }
+                pos = 0;
+                continue;
+            }
+            value += QStringView(line_).mid(pos, q - pos);
+            if (q + 1 < line_.size() && line_[q + 1] == quote) {
+                value += quote;
+                pos = q + 2;
+                continue;
+            }
+            pos = q + 1;
+            break;
+        }
+        fields.push_back(value);
+        if (pos >= line_.size()) {
+            return 1;
+        }
+        if (line_[pos] != tab) {
+            return fail(unclosed_quote, record_line_);
+        }
+        ++pos;
+    }
+}
+
+bool row_values(const QVector<grid_column>& columns, const std::vector<QString>& fields,
+                std::vector<QVariant>& values, failure& fail) {
+    values.resize(std::size_t(columns.size()));
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        QVariant& value = values[std::size_t(i)];
+        if (std::size_t(i) >= fields.size() || fields[std::size_t(i)].isEmpty()) {
+            value = QVariant();
+            continue;
+        }
+        const QString& field = fields[std::size_t(i)];
+        if (!cell_value(columns[i], field, value)) {
+            fail.code = refused_value;
+            fail.column = int(i + 1);
+            fail.field = field;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readable_extension(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace grid_import

@@ -1,0 +1,243 @@
+#include "platform/grid/grid_update.h"
+
+#include <QStringList>
+
+#include "platform/grid/datawindow.h"
+#include "platform/grid/grid_description.h"
+#include "platform/grid/grid_storage.h"
+#include "platform/session/sqlca.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+QString quoted_part(const QString& part) {
+    if (part.size() >= 2 && part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"'))) {
+        return part;
+    }
+    return QLatin1Char('"') + QString(part).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+bool same(const literal_value& a, const literal_value& b) {
+    return a.null == b.null && (a.null || a.text == b.text);
+}
+
+}  // namespace
+
+QString quoted_identifier(const QString& name) {
+    // Dots inside a quoted part belong to the name.
+    QStringList parts;
+    QString part;
+    bool in_quotes = false;
+    for (QChar ch : name.trimmed()) {
+        if (ch == QLatin1Char('"')) {
+            in_quotes = !in_quotes;
+        }
+        if (ch == QLatin1Char('.') && !in_quotes) {
+            parts << part;
+            part.clear();
+        } else {
+            part += ch;
+        }
+    }
+    parts << part;
+    for (QString& p : parts) {
+        p = quoted_part(p);
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+QString affected_rows_error(long rows) {
+    if (rows == 0) {
+        return QStringLiteral(
+            "更新する行がデータベースにありません。読み込んだ後に変更または削除されています。");
+    }
+    return QStringLiteral("%1 行が更新の対象になりました。キーで 1 行に特定できません。").arg(rows);
+}
+
+grid_update_writer::grid_update_writer(const grid_description& description,
+                                       const grid_storage& storage, sql_product product)
+    : description_(description), storage_(storage), product_(product) {
+    table_ = quoted_identifier(description_.update_table);
+}
+
+QString grid_update_writer::problem() const {
+    const QString table = description_.update_table.trimmed();
+    if (table.isEmpty() || table == QLatin1String("?")) {
+        return QStringLiteral("更新するテーブルがありません。");
+    }
+    bool updatable = false;
+    bool key = false;
+    for (const grid_column& c : description_.columns) {
+        updatable = updatable || c.update;
+        key = key || c.key;
+    }
+    if (!updatable) {
+        return QStringLiteral("更新できる列がありません。");
+    }
+    if (!key) {
+        return QStringLiteral("キーの列がありません。");
+    }
+    return {};
+}
+
+QString grid_update_writer::column_name(int column) const {
+    const grid_column& c = description_.columns[column - 1];
+    if (!c.base_column.isEmpty()) {
+        return quoted_identifier(c.base_column);
+    }
+    // A column set up by hand: its database name without the table.
+    const QString name = c.dbname.isEmpty() ? c.name : c.dbname;
+    return quoted_part(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
+}
+
+bool grid_update_writer::changed(long row, int column) const {
+    return !same(current_value(storage_, row, column), original_value(storage_, row, column));
+}
+
+QString grid_update_writer::where_clause(long row, bool deleted) const {
+    QStringList terms;
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        const grid_column& c = description_.columns[column - 1];
+        const bool wanted =
+            c.key || (description_.update_where == 1 && c.update) ||
+            (description_.update_where == 2 && c.update && !deleted && changed(row, column));
+        if (!wanted) {
+            continue;
+        }
+        const literal_value v =
+            deleted ? deleted_value(storage_, row, column) : original_value(storage_, row, column);
+        terms << column_name(column) +
+                     (v.null ? QStringLiteral(" IS NULL") : " = " + sql_literal(product_, v));
+    }
+    return " WHERE " + terms.join(QLatin1String(" AND "));
+}
+
+grid_statement grid_update_writer::for_deleted(long index) const {
+    return {grid_statement_kind::delete_row, index,
+            "DELETE FROM " + table_ + where_clause(index, true)};
+}
+
+grid_statement grid_update_writer::insert_for(long row) const {
+    QStringList names;
+    QStringList values;
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        const literal_value v = current_value(storage_, row, column);
+        // Columns left empty are left out, so that the table's defaults apply.
+        if (description_.columns[column - 1].update && !v.null) {
+            names << column_name(column);
+            values << sql_literal(product_, v);
+        }
+    }
+    if (names.isEmpty()) {  // every value emptied again: a row of nulls
+        for (int column = 1; column <= int(description_.columns.size()); ++column) {
+            if (description_.columns[column - 1].update) {
+                names << column_name(column);
+                values << QStringLiteral("NULL");
+            }
+        }
+    }
+    return {grid_statement_kind::insert_row, row,
+            "INSERT INTO " + table_ + " (" + names.join(QLatin1String(", ")) + ") VALUES (" +
+                values.join(QLatin1String(", ")) + ")"};
+}
+
+QVector<grid_statement> grid_update_writer::for_row(long row) const {
+    switch (storage_.state(row)) {
+        case row_state::not_modified:
+        case row_state::new_row:  // inserted and never given a value: nothing to write
+            return {};
+        case row_state::new_modified:
+            return {insert_for(row)};
+        case row_state::data_modified:
+            break;
+    }
+    QStringList sets;
+    bool key_changed = false;
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        const grid_column& c = description_.columns[column - 1];
+        if (!c.update || !changed(row, column)) {
+            continue;
+        }
+        key_changed = key_changed || c.key;
+        sets << column_name(column) + " = " +
+                    sql_literal(product_, current_value(storage_, row, column));
+    }
+    if (sets.isEmpty()) {
+        return {};  // changed only in columns that are not written, or back to the original
+    }
+    if (key_changed && !description_.update_key_in_place) {
+        return {{grid_statement_kind::delete_row, row,
+                 "DELETE FROM " + table_ + where_clause(row, false)},
+                insert_for(row)};
+    }
+    return {
+        {grid_statement_kind::update_row, row,
+         "UPDATE " + table_ + " SET " + sets.join(QLatin1String(", ")) + where_clause(row, false)}};
+}
+
+// ---- the update run -----------------------------------------------------------------------
+
+int datawindow::update_rows(bool accept, bool reset_flags) {
+    if (session_ == nullptr || !has_description() || retrieving_) {
+        return -1;
+    }
+    if (accept && accept_text() != 1) {
+        return -1;
+    }
+    const grid_update_writer writer(description_, storage_, session_product(*session_));
+    const bool has_changes = storage_.deleted_count() > 0 || storage_.modified_count() > 0;
+    if (has_changes) {
+        if (const QString problem = writer.problem(); !problem.isEmpty()) {
+            ui::message_box(QStringLiteral("データウィンドウエラー"), problem, ui::icon::stop);
+            return -1;
+        }
+    }
+    emit update_start();
+    long counts[3] = {0, 0, 0};  // by grid_statement_kind
+    // False ends the update: the statement failed or the handler stopped it.
+    const auto send = [this, &counts](grid_statement statement) {
+        int answer = 0;
+        emit sql_preview(statement.kind, statement.row, &statement.sql, &answer);
+        if (answer == 1) {
+            return false;
+        }
+        if (answer != 2) {
+            session_->execute_immediate(statement.sql);
+            if (session_->SQLCode < 0) {
+                report_db_error(session_->SQLCode, session_->SQLErrText);
+                return false;
+            }
+            // One row, no more and no less: else someone changed it since the retrieve, or the
+            // key does not single it out.
+            if (statement.kind != grid_statement_kind::insert_row && session_->SQLNRows != 1) {
+                report_db_error(-1,
+                                affected_rows_error(session_->SQLNRows) + "\r\n" + statement.sql);
+                return false;
+            }
+        }
+        ++counts[int(statement.kind)];
+        return true;
+    };
+    bool ok = true;
+    for (long index = 1; ok && index <= storage_.deleted_count(); ++index) {
+        ok = send(writer.for_deleted(index));
+    }
+    for (long row = 1; ok && row <= storage_.row_count(); ++row) {
+        for (const grid_statement& statement : writer.for_row(row)) {
+            if (ok) {
+                ok = send(statement);
+            }
+        }
+    }
+    emit update_end(counts[int(grid_statement_kind::insert_row)],
+                    counts[int(grid_statement_kind::update_row)],
+                    counts[int(grid_statement_kind::delete_row)]);
+    if (!ok) {
+        return -1;
+    }
+    if (reset_flags) {
+        reset_update();
+    }
+    return 1;
+}

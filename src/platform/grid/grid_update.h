@@ -1,0 +1,62 @@
+#pragma once
+// The statements of a grid update: one INSERT, UPDATE or DELETE per changed row, with the
+// update table and the column names in double quotes and the values as literals of the
+// session's product.
+//
+// Order: first the rows of the delete buffer (in the order they were deleted), then the rows
+// of the grid from the top, each as an UPDATE (changed) or INSERT (new and given a value). The
+// deletes go first so that a row deleted and entered again with the same key does not meet
+// its old self.
+//
+// The WHERE clause holds the key columns with their values as retrieved (update where 0), also
+// the updatable columns (1) or the changed updatable columns (2); a null value is "IS NULL".
+// A changed key is updated in place, or with update key in place off deleted and inserted.
+// Only updatable columns are written; an UPDATE sets only the columns that changed.
+
+#include <QString>
+#include <QVector>
+
+#include "platform/grid/grid_literals.h"
+
+class grid_storage;
+struct grid_description;
+
+enum class grid_statement_kind { insert_row, update_row, delete_row };
+
+struct grid_statement {
+    grid_statement_kind kind = grid_statement_kind::update_row;
+    long row = 0;  // the grid row; for a delete, the index in the delete buffer
+    QString sql;
+};
+
+// "name" with every " doubled; each part of "owner.table" quoted on its own. A part already in
+// double quotes stays as it is.
+QString quoted_identifier(const QString& name);
+
+class grid_update_writer {
+  public:
+    grid_update_writer(const grid_description& description, const grid_storage& storage,
+                       sql_product product);
+
+    // Why the grid cannot update (no table, no key column); empty when it can.
+    QString problem() const;
+    // The statement of the row of the delete buffer at `index` (from 1).
+    grid_statement for_deleted(long index) const;
+    // The statements of a grid row: none when it is unchanged or new without values, two (DELETE
+    // and INSERT) when its key changed with update key in place off.
+    QVector<grid_statement> for_row(long row) const;
+
+  private:
+    QString column_name(int column) const;  // quoted
+    QString where_clause(long row, bool deleted) const;
+    grid_statement insert_for(long row) const;
+    bool changed(long row, int column) const;
+
+    const grid_description& description_;
+    const grid_storage& storage_;
+    sql_product product_;
+    QString table_;  // quoted
+};
+
+// The error text of an UPDATE or DELETE that reached `rows` rows instead of exactly one.
+QString affected_rows_error(long rows);

@@ -1,0 +1,472 @@
+#include "platform/grid/grid_values.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <charconv>
+#include <cmath>
+
+#include "platform/grid/grid_storage.h"
+
+namespace {
+
+// ---- numbers and dates into text ----------------------------------------------------------
+
+QString decimal_digits(std::int64_t mantissa, int scale) {
+    const bool negative = mantissa < 0;
+    // The magnitude as unsigned, so the smallest int64 survives.
+    const std::uint64_t magnitude =
+        negative ? 0 - std::uint64_t(mantissa) : std::uint64_t(mantissa);
+    QString digits = QString::number(magnitude);
+    if (scale > 0) {
+        if (digits.size() <= scale) {
+            digits = QString(scale - digits.size() + 1, '0') + digits;
+        }
+        digits.insert(digits.size() - scale, '.');
+    }
+    return negative ? "-" + digits : digits;
+}
+
+void split_micros(std::int64_t micros, std::int64_t& days, std::int64_t& rest) {
+    days = micros / micros_per_day;
+    rest = micros % micros_per_day;
+    if (rest < 0) {
+        rest += micros_per_day;
+        --days;
+    }
+}
+
+QString date_text(std::int64_t julian_day) {
+    const QDate d = QDate::fromJulianDay(julian_day);
+    return QString::asprintf("%04d/%02d/%02d", d.year(), d.month(), d.day());
+}
+
+// "HH:mm:ss" and ".ffffff" without trailing zeros when there is a fraction.
+QString time_text(std::int64_t micros_of_day) {
+    const int seconds = int(micros_of_day / 1000000);
+    int fraction = int(micros_of_day % 1000000);
+    QString text =
+        QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    if (fraction != 0) {
+        int digits = 6;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        text += QString::asprintf(".%0*d", digits, fraction);
+    }
+    return text;
+}
+
+QString datetime_text(std::int64_t micros) {
+    std::int64_t days = 0, rest = 0;
+    split_micros(micros, days, rest);
+    return date_text(days + unix_epoch_julian_day) + ' ' + time_text(rest);
+}
+
+// ---- texts back into values ---------------------------------------------------------------
+
+template <typename Char>
+struct scanner {
+    const Char* at;
+    const Char* end;
+
+    bool done() const { return at == end; }
+    bool skip(char ch) {
+        if (at != end && *at == Char(ch)) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+    void skip_spaces() {
+        while (at != end && *at == Char(' ')) {
+            ++at;
+        }
+    }
+    // 1..max_digits decimal digits.
+    bool number(int max_digits, int& out) {
+        out = 0;
+        int n = 0;
+        while (at != end && n < max_digits && *at >= Char('0') && *at <= Char('9')) {
+            out = out * 10 + int(*at - Char('0'));
+            ++at;
+            ++n;
+        }
+        return n > 0;
+    }
+    bool date(std::int64_t& julian_day) {
+        int y = 0, m = 0, d = 0;
+        if (!number(4, y)) {
+            return false;
+        }
+        const bool dash = at != end && *at == Char('-');
+        if (!(dash ? skip('-') : skip('/')) || !number(2, m) || !skip(dash ? '-' : '/') ||
+            !number(2, d) || y < 1) {
+            return false;
+        }
+        const QDate date(y, m, d);
+        if (!date.isValid()) {
+            return false;
+        }
+        julian_day = date.toJulianDay();
+        return true;
+    }
+    bool time(std::int64_t& micros) {
+        int h = 0, m = 0, s = 0;
+        if (!number(2, h) || !skip(':') || !number(2, m)) {
+            return false;
+        }
+        if (skip(':') && !number(2, s)) {
+            return false;
+        }
+        if (h > 23 || m > 59 || s > 59) {
+            return false;
+        }
+        std::int64_t fraction = 0;
+        if (skip('.')) {
+            int digits = 0;
+            while (at != end && *at >= Char('0') && *at <= Char('9')) {
+                if (digits < 6) {
+                    fraction = fraction * 10 + int(*at - Char('0'));
+                }
+                ++digits;
+                ++at;
+            }
+            if (digits == 0 || digits > 9) {
+                return false;
+            }
+            for (int i = digits; i < 6; ++i) {
+                fraction *= 10;
+            }
+        }
+        micros = ((h * 60LL + m) * 60 + s) * 1000000 + fraction;
+        return true;
+    }
+};
+
+template <typename Char>
+bool parse_date_of(const Char* text, std::size_t length, std::int64_t& julian_day) {
+    scanner<Char> in{text, text + length};
+    in.skip_spaces();
+    if (!in.date(julian_day)) {
+        return false;
+    }
+    in.skip_spaces();
+    return in.done();
+}
+
+template <typename Char>
+bool parse_datetime_of(const Char* text, std::size_t length, std::int64_t& micros) {
+    scanner<Char> in{text, text + length};
+    in.skip_spaces();
+    std::int64_t day = 0, time = 0;
+    if (!in.date(day)) {
+        return false;
+    }
+    if (!in.done() && (in.skip('T') || in.skip(' '))) {
+        in.skip_spaces();
+        if (!in.done() && !in.time(time)) {
+            return false;
+        }
+    }
+    in.skip_spaces();
+    if (!in.done()) {
+        return false;
+    }
+    micros = (day - unix_epoch_julian_day) * micros_per_day + time;
+    return true;
+}
+
+template <typename Char>
+bool parse_time_of(const Char* text, std::size_t length, std::int64_t& micros) {
+    scanner<Char> in{text, text + length};
+    in.skip_spaces();
+    if (!in.time(micros)) {
+        return false;
+    }
+    in.skip_spaces();
+    return in.done();
+}
+
+// The date-time parts of a value for a literal: "2024-01-02", "03:04:05.5".
+QString iso_date(std::int64_t julian_day) {
+    return date_text(julian_day).replace('/', '-');
+}
+
+QString quoted(QStringView text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    for (const QChar ch : text) {
+        out += ch;
+        if (ch == '\'') {
+            out += '\'';
+        }
+    }
+    out += '\'';
+    return out;
+}
+
+}  // namespace
+
+// ---- texts --------------------------------------------------------------------------------
+
+QString real_text(double value, bool single) {
+    if (std::isnan(value)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    }
+    // The shortest digits that read back to the same number, then laid out in plain notation
+    // where that stays readable (1e-7 .. 1e21), with an exponent elsewhere.
+    char buffer[64];
+    const auto result = single ? std::to_chars(buffer, buffer + sizeof buffer, float(value),
+                                               std::chars_format::scientific)
+                               : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                               std::chars_format::scientific);
+    const std::string sci(buffer, result.ptr);
+    const std::size_t e = sci.find('e');
+    const bool negative = sci[0] == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+        if (sci[i] != '.') {
+            digits += sci[i];
+        }
+    }
+    const int exponent = std::stoi(sci.substr(e + 1));
+    std::string out = negative ? "-" : "";
+    const int n = int(digits.size());
+    if (exponent >= 21 || exponent < -7) {
+        out += digits.substr(0, 1);
+        if (n > 1) {
+            out += "." + digits.substr(1);
+        }
+        out += exponent < 0 ? "e-" : "e+";
+        out += std::to_string(std::abs(exponent));
+    } else if (exponent >= n - 1) {
+        out += digits + std::string(std::size_t(exponent - (n - 1)), '0');
+    } else if (exponent >= 0) {
+        out += digits.substr(0, std::size_t(exponent + 1)) + "." +
+               digits.substr(std::size_t(exponent + 1));
+    } else {
+        out += "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+QString exact_text(const grid_value& v) {
+    if (v.null) {
+        return {};
+    }
+    if (v.kept_as_text) {
+        return v.text.toString();
+    }
+    switch (v.kind) {
+        case value_kind::text:
+            return v.text.toString();
+        case value_kind::integer:
+            return QString::number(v.number);
+        case value_kind::real:
+            return real_text(v.real, v.single);
+        case value_kind::decimal:
+            return v.text.isNull() ? decimal_digits(v.number, v.scale) : v.text.toString();
+        case value_kind::date:
+            return date_text(v.number);
+        case value_kind::datetime:
+            return datetime_text(v.number);
+        case value_kind::time:
+            return time_text(v.number);
+    }
+    return {};
+}
+
+QString display_text(const grid_value& v) {
+    if (!v.null && v.text.size() > display_limit) {
+        return v.text.first(display_limit).toString() + QChar(0x2026);
+    }
+    return exact_text(v);
+}
+
+QVariant grid_value::variant() const {
+    if (null) {
+        return {};
+    }
+    if (kept_as_text) {
+        return text.toString();
+    }
+    switch (kind) {
+        case value_kind::text:
+        case value_kind::decimal:
+            return exact_text(*this);
+        case value_kind::integer:
+            return qlonglong(number);
+        case value_kind::real:
+            return real;
+        case value_kind::date:
+            return QDate::fromJulianDay(number);
+        case value_kind::datetime: {
+            std::int64_t days = 0, rest = 0;
+            split_micros(number, days, rest);
+            // UTC: a wall-clock value from the database has no time zone and no daylight gap.
+            return QDateTime(QDate::fromJulianDay(days + unix_epoch_julian_day),
+                             QTime::fromMSecsSinceStartOfDay(int(rest / 1000)), Qt::UTC);
+        }
+        case value_kind::time:
+            return QTime::fromMSecsSinceStartOfDay(int(number / 1000));
+    }
+    return {};
+}
+
+QString sql_literal(const grid_value& v, const QString& dbms) {
+    if (v.null) {
+        return QStringLiteral("NULL");
+    }
+    if (v.kept_as_text) {
+        return quoted(v.text);
+    }
+    const bool oracle = dbms.compare(QLatin1String("O84"), Qt::CaseInsensitive) == 0;
+    const bool sqlserver = dbms.compare(QLatin1String("MSS"), Qt::CaseInsensitive) == 0;
+    switch (v.kind) {
+        case value_kind::text:
+            return quoted(v.text);
+        case value_kind::integer:
+        case value_kind::decimal:
+            return exact_text(v);
+        case value_kind::real:
+            // A NaN or an infinity is no number token: the database reads it from its text.
+            return std::isfinite(v.real) ? real_text(v.real, v.single) : quoted(exact_text(v));
+        case value_kind::date: {
+            const QString day = iso_date(v.number);
+            return oracle ? "TO_DATE('" + day + "','YYYY-MM-DD')" : "'" + day + "'";
+        }
+        case value_kind::datetime: {
+            std::int64_t days = 0, rest = 0;
+            split_micros(v.number, days, rest);
+            const QString day = iso_date(days + unix_epoch_julian_day);
+            const QString time = time_text(rest);
+            if (oracle) {
+                return time.contains('.')
+                           ? "TO_TIMESTAMP('" + day + " " + time + "','YYYY-MM-DD HH24:MI:SS.FF')"
+                           : "TO_DATE('" + day + " " + time + "','YYYY-MM-DD HH24:MI:SS')";
+            }
+            // SQL Server reads the ISO form with 'T' whatever its date format setting says.
+            return "'" + day + (sqlserver ? "T" : " ") + time + "'";
+        }
+        case value_kind::time:
+            return "'" + time_text(v.number) + "'";
+    }
+    return QStringLiteral("NULL");
+}
+
+QString delimited_field(const grid_value& v, QChar separator) {
+    QString text = exact_text(v);
+    if (separator == '\t') {
+        return text;
+    }
+    const bool quote = text.contains(separator) || text.contains('"') || text.contains('\r') ||
+                       text.contains('\n');
+    if (!quote) {
+        return text;
+    }
+    text.replace('"', QLatin1String("\"\""));
+    return '"' + text + '"';
+}
+
+// ---- reading texts back -------------------------------------------------------------------
+
+bool parse_date_text(QStringView text, std::int64_t& julian_day) {
+    return parse_date_of(text.utf16(), std::size_t(text.size()), julian_day);
+}
+bool parse_datetime_text(QStringView text, std::int64_t& micros) {
+    return parse_datetime_of(text.utf16(), std::size_t(text.size()), micros);
+}
+bool parse_time_text(QStringView text, std::int64_t& micros) {
+    return parse_time_of(text.utf16(), std::size_t(text.size()), micros);
+}
+bool parse_date_text(const char* text, std::size_t length, std::int64_t& julian_day) {
+    return parse_date_of(text, length, julian_day);
+}
+bool parse_datetime_text(const char* text, std::size_t length, std::int64_t& micros) {
+    return parse_datetime_of(text, length, micros);
+}
+bool parse_time_text(const char* text, std::size_t length, std::int64_t& micros) {
+    return parse_time_of(text, length, micros);
+}
+
+// ---- rows ---------------------------------------------------------------------------------
+
+row_cursor::row_cursor(const grid_storage& storage, which rows) : storage_(storage), which_(rows) {}
+
+bool row_cursor::next() {
+    if (position_ >= count()) {
+        position_ = count() + 1;
+        return false;
+    }
+    ++position_;
+    return true;
+}
+
+long row_cursor::count() const {
+    return which_ == which::grid_rows ? storage_.row_count() : storage_.deleted_count();
+}
+
+long row_cursor::position() const {
+    return position_;
+}
+
+row_state row_cursor::state() const {
+    return which_ == which::grid_rows ? storage_.state(position_)
+                                      : storage_.deleted_state(position_);
+}
+
+grid_value row_cursor::value(int column) const {
+    return which_ == which::grid_rows ? storage_.value(position_, column)
+                                      : storage_.deleted_value(position_, column);
+}
+
+grid_value row_cursor::original(int column) const {
+    return which_ == which::grid_rows ? storage_.original_value(position_, column)
+                                      : storage_.deleted_value(position_, column, true);
+}
+
+bool row_cursor::modified(int column) const {
+    if (which_ == which::grid_rows) {
+        return storage_.modified(position_, column);
+    }
+    return exact_text(value(column)) != exact_text(original(column)) ||
+           value(column).null != original(column).null;
+}
+
+// ---- bulk append --------------------------------------------------------------------------
+
+append_result append_texts(grid_storage& storage, const std::vector<QStringList>& rows) {
+    append_result result;
+    const int columns = storage.column_count();
+    for (const QStringList& fields : rows) {
+        const long row = storage.row_count() + 1;
+        // Every field is converted before the row is added, so a refused row leaves no trace.
+        std::vector<QVariant> values(static_cast<std::size_t>(columns));
+        for (int c = 1; c <= columns; ++c) {
+            const QString text = c <= fields.size() ? fields[c - 1] : QString();
+            const bool empty_is_null = storage.kind(c) != value_kind::text;
+            if (c > fields.size() || (empty_is_null && text.trimmed().isEmpty())) {
+                continue;  // null
+            }
+            if (!grid_storage::convert(storage.kind(c), text, values[std::size_t(c - 1)])) {
+                result.errors.push_back({row, c, text});
+            }
+        }
+        if (!result.errors.empty()) {
+            break;
+        }
+        storage.insert_row(0);
+        for (int c = 1; c <= columns; ++c) {
+            // Setting each cell, a null one too, makes the row new and modified.
+            storage.set_item(row, c, values[std::size_t(c - 1)]);
+        }
+        ++result.appended;
+    }
+    return result;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The one place where a stored value becomes text, for every use:
+//  - display_text: what a cell shows (a very long text is cut for painting, with a mark);
+//  - exact_text: every digit and every character the database returned — a decimal with all
+//    its digits, the shortest text that reads back to the same double (or float for a REAL),
+//    a date-time with its microseconds, a time with its fraction, a value the grid could not
+//    keep in its typed form exactly as the database wrote it ("NaN", "24:00:00", "infinity");
+//  - sql_literal: the value as a literal of a product's SQL, for the statements the grid makes;
+//  - delimited_field: the value as one field of a CSV or tab-separated line.
+// And the row cursor, which walks the rows of a storage with their states, their current and
+// original values and the delete buffer, for the update, export, import and search.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariant>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/grid/grid_description.h"
+
+class grid_storage;
+enum class row_state : std::uint8_t;
+
+// One stored value as read out of the storage. `text` points into the storage: it stays valid
+// until the storage changes.
+struct grid_value {
+    value_kind kind = value_kind::text;
+    bool null = true;
+    // The database's own text, kept because it does not fit the column's typed form (a NaN
+    // decimal, a time of 24:00:00, a date of year 10000, an infinite timestamp); `text` holds it.
+    bool kept_as_text = false;
+    bool single = false;      // a REAL: its digits are those of a float
+    std::int64_t number = 0;  // integer; decimal mantissa; date: Julian day; date-time:
+                              // microseconds since 1970-01-01 00:00; time: since midnight
+    int scale = 0;            // decimal: digits after the point
+    double real = 0;          // real
+    QStringView text;  // text; kept text; a decimal too long for the mantissa (its exact digits)
+
+    // The value as Qt holds it: integers as qlonglong, reals as double, decimals and kept texts
+    // as their text, dates as QDate, date-times as QDateTime (UTC, milliseconds: the exact
+    // microseconds are in exact_text), times as QTime.
+    QVariant variant() const;
+};
+
+// What a cell shows. Null is "". Texts longer than display_limit characters are cut there and
+// end in "…" (the whole value stays in the storage and in exact_text).
+constexpr qsizetype display_limit = 100000;
+QString display_text(const grid_value& value);
+
+// Every digit and character of the value (see above). Null is "". Dates "yyyy/MM/dd",
+// date-times "yyyy/MM/dd HH:mm:ss" with ".ffffff" when there is a fraction (trailing zeros
+// dropped), times "HH:mm:ss" likewise: the forms the grid's own input reads back unchanged.
+QString exact_text(const grid_value& value);
+
+// A real as the shortest text that reads back to the same double (single: the same float):
+// "0.30000000000000004", "-1.5e+10" style exponents only outside 1e-7 .. 1e21, "-0", and
+// "NaN", "Infinity", "-Infinity".
+QString real_text(double value, bool single);
+
+// The value as an SQL literal of the product (DBMS code "O84", "MSS" or "ODBC"): NULL, numbers
+// as their exact digits, texts in single quotes with every ' doubled, dates and times in the
+// product's literal form. A value kept as text is quoted like a text. Never changes what a
+// statement does, whatever the value holds.
+QString sql_literal(const grid_value& value, const QString& dbms);
+
+// The value as one field of a line with this separator (',' for CSV, '\t' for tab-separated
+// text): the exact text; for CSV a field holding the separator, a double quote, CR or LF is put
+// in double quotes with every " doubled. Tab-separated fields are never quoted.
+QString delimited_field(const grid_value& value, QChar separator);
+
+// ---- reading texts back ----------------------------------------------------------------------
+// The forms exact_text writes, and those drivers write: "2024/01/02" or "2024-01-02", a date-time
+// with ' ' or 'T' between date and time, seconds with up to 9 fraction digits (microseconds
+// kept, the rest dropped). False for anything else, a time of 24:00:00 and years outside
+// 1..9999 included (those are kept as the database's text).
+bool parse_date_text(QStringView text, std::int64_t& julian_day);
+bool parse_datetime_text(QStringView text, std::int64_t& micros);  // since 1970-01-01
+bool parse_time_text(QStringView text, std::int64_t& micros);      // since midnight
+bool parse_date_text(const char* text, std::size_t length, std::int64_t& julian_day);
+bool parse_datetime_text(const char* text, std::size_t length, std::int64_t& micros);
+bool parse_time_text(const char* text, std::size_t length, std::int64_t& micros);
+
+constexpr std::int64_t unix_epoch_julian_day = 2440588;
+constexpr std::int64_t micros_per_day = 86400000000LL;
+
+// ---- rows -----------------------------------------------------------------------------------
+
+// Walks the rows of a storage: the grid's rows in their order, or the delete buffer in the
+// order of deletion. The storage must not change while a cursor walks it.
+//
+//   for (row_cursor rows(storage); rows.next();)
+//       if (rows.state() == row_state::data_modified) ... rows.original(c) ... rows.value(c)
+class row_cursor {
+  public:
+    enum class which { grid_rows, deleted_rows };
+    explicit row_cursor(const grid_storage& storage, which rows = which::grid_rows);
+
+    // Moves to the next row (the first at the first call); false after the last.
+    bool next();
+    long count() const;       // rows this cursor walks
+    long position() const;    // from 1: the grid's row number, or the index in the delete buffer
+    row_state state() const;  // a deleted row keeps the state it had when it was deleted
+    grid_value value(int column) const;     // the current value
+    grid_value original(int column) const;  // as retrieved (the current value when unchanged)
+    bool modified(int column) const;        // current and original differ
+
+  private:
+    const grid_storage& storage_;
+    which which_;
+    long position_ = 0;
+};
+
+// ---- bulk append ----------------------------------------------------------------------------
+
+struct cell_error {
+    long row = 0;  // the grid's row number the row would have had
+    int column = 0;
+    QString text;  // the text that does not fit the column
+};
+
+struct append_result {
+    long appended = 0;               // rows added
+    std::vector<cell_error> errors;  // the cells of the first refused row; empty when all fit
+};
+
+// Appends rows of texts (fields in column order) as new rows (state new_modified), each text
+// converted by its column's type as the cell editor converts it. A missing field or an empty
+// field of a non-text column is null; extra fields are ignored. Stops at the first row with a
+// text that does not convert: that row is not added and each of its bad cells is reported.
+append_result append_texts(grid_storage& storage, const std::vector<QStringList>& rows);

@@ -1,0 +1,54 @@
+// The main window's commands for running SQL: each is the entry point of a run bound to the
+// selected page (sql_run does the steps), and the stop command.
+#include "app/constants.h"
+#include "platform/grid/datawindow.h"
+#include "platform/session/sqlca.h"
+#include "platform/ui/ui.h"
+#include "shell/w_main.h"
+#include "worksheet/presentation.h"
+#include "worksheet/sql_run.h"
+#include "worksheet/u_tabpage.h"
+
+void w_main::wf_act_sql_exec(const QString& p_sql) {
+    if (!wf_is_connect()) {
+        ui::message_box(QStringLiteral("エラー"), QStringLiteral("データベースに未接続です"),
+                        ui::icon::stop);
+        return;
+    }
+    if (wf_is_in_retrieve()) {
+        return;
+    }
+    // The run lets pending events through between statements; a second F5 meanwhile must not
+    // start a second run on the same session.
+    if (run_) {
+        return;
+    }
+    u_tabpage* page = wf_get_tabpage();
+    sql_run run(page, this, sqlca());
+    run_ = &run;
+    run.run(p_sql.isEmpty() ? page->uf_get_sql() : p_sql);
+    run_ = nullptr;
+}
+
+int w_main::wf_dw_create(const QString& p_mode, QString& p_sql) {
+    sql_run(wf_get_tabpage(), this, sqlca()).dw_create(p_mode, p_sql);
+    return 0;
+}
+
+QString w_main::wf_get_dw_presen() const {
+    return ::wf_get_dw_presen(iv_ini.iv_ini_fontname, iv_int_fontsize,
+                              kavot::colors().color_column_def, kavot::colors().color_row_def);
+}
+
+void w_main::wf_act_sql_stop() {
+    u_tabpage* page = wf_get_tabpage();
+    if (!wf_is_dwobj_valid() || !is_in_retrieve() || page->iv_is_in_dbcancel) {
+        return;
+    }
+    // Only a grid that is retrieving can be cancelled; the flag waits for its retrieve's end.
+    page->iv_is_in_dbcancel = page->dw_1->db_cancel() == 0;
+}
+
+bool w_main::wf_dw_change_ok() {
+    return sql_run(wf_get_tabpage(), this, sqlca()).dw_change_ok();
+}

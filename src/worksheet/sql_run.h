@@ -1,0 +1,38 @@
+#pragma once
+// One run of the editor's statements, bound to the page it started on: every step (the log, the
+// confirmation of unsaved edits, the grid and its retrieve) works on that page, whichever page
+// the user selects meanwhile. Pending events are let through between statements, so the run can
+// be stopped: the window's close stops it before the next statement.
+
+#include <QString>
+
+class transaction;
+class u_tabpage;
+class worksheet_host;
+
+class sql_run {
+  public:
+    sql_run(u_tabpage* page, worksheet_host* host, transaction& session);
+
+    // Cuts the script into statements and runs them until one builds a grid, one is refused,
+    // the script ends or stop() is called.
+    void run(QString script);
+    void stop() { stopped_ = true; }
+    bool is_stopped() const { return stopped_; }
+
+    // Builds the page's grid for a query and starts its retrieve; p_sql is flattened in place.
+    // False when the description could not be made.
+    bool dw_create(const QString& p_mode, QString& p_sql);
+    // Whether the page's grid may be replaced (asks when it holds unsaved changes).
+    bool dw_change_ok();
+
+  private:
+    // One statement; false ends the run (a grid was built or refused).
+    bool run_statement(const QString& statement);
+    void run_other_statement(const QString& flattened, const QString& op);
+
+    u_tabpage* page_;
+    worksheet_host* host_;
+    transaction& session_;
+    bool stopped_ = false;
+};

@@ -1,0 +1,136 @@
+// The literal of every kind of stored value on each product, checked as text (no Oracle or SQL
+// Server server runs here; PostgreSQL and SQLite read them back in the update tests), and the
+// neutral form read from the storage.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <limits>
+
+#include "platform/grid/grid_literals.h"
+#include "platform/grid/grid_storage.h"
+
+namespace {
+
+struct literal_case {
+    value_kind kind;
+    const char* text;  // nullptr: NULL
+    const char* postgresql;
+    const char* sqlite;
+    const char* oracle;
+    const char* sqlserver;
+};
+
+void PrintTo(const literal_case& c, std::ostream* os) {
+    *os << int(c.kind) << " " << (c.text ? c.text : "NULL");
+}
+
+class literals : public ::testing::TestWithParam<literal_case> {};
+
+TEST_P(literals, per_product) {
+    const literal_case& c = GetParam();
+    literal_value v;
+    v.kind = c.kind;
+    v.null = c.text == nullptr;
+    v.text = c.text ? QString::fromUtf8(c.text) : QString();
+    EXPECT_EQ(sql_literal(sql_product::postgresql, v), QString::fromUtf8(c.postgresql));
+    EXPECT_EQ(sql_literal(sql_product::sqlite, v), QString::fromUtf8(c.sqlite));
+    EXPECT_EQ(sql_literal(sql_product::oracle, v), QString::fromUtf8(c.oracle));
+    EXPECT_EQ(sql_literal(sql_product::sqlserver, v), QString::fromUtf8(c.sqlserver));
+}
+
+using k = value_kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, literals,
+    ::testing::Values(
+        literal_case{k::text, nullptr, "NULL", "NULL", "NULL", "NULL"},
+        literal_case{k::integer, nullptr, "NULL", "NULL", "NULL", "NULL"},
+        literal_case{k::date, nullptr, "NULL", "NULL", "NULL", "NULL"},
+        literal_case{k::text, "KING", "'KING'", "'KING'", "'KING'", "'KING'"},
+        literal_case{k::text, "", "''", "''", "''", "''"},
+        literal_case{k::text, "O'Brien''", "'O''Brien'''''", "'O''Brien'''''", "'O''Brien'''''",
+                     "'O''Brien'''''"},
+        literal_case{k::text, "x'); DROP TABLE t; --", "'x''); DROP TABLE t; --'",
+                     "'x''); DROP TABLE t; --'", "'x''); DROP TABLE t; --'",
+                     "'x''); DROP TABLE t; --'"},
+        literal_case{k::text, "山田 ｸﾗｲｱﾝﾄ", "'山田 ｸﾗｲｱﾝﾄ'", "'山田 ｸﾗｲｱﾝﾄ'", "'山田 ｸﾗｲｱﾝﾄ'",
+                     "N'山田 ｸﾗｲｱﾝﾄ'"},
+        literal_case{k::text, "c:\\tmp\\'", "E'c:\\\\tmp\\\\'''", "'c:\\tmp\\'''", "'c:\\tmp\\'''",
+                     "'c:\\tmp\\'''"},
+        literal_case{k::integer, "-9223372036854775808", "-9223372036854775808",
+                     "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
+        literal_case{
+            k::decimal, "12345678901234567890123456789.0123456789",
+            "12345678901234567890123456789.0123456789", "12345678901234567890123456789.0123456789",
+            "12345678901234567890123456789.0123456789", "12345678901234567890123456789.0123456789"},
+        literal_case{k::decimal, "-0.50", "-0.50", "-0.50", "-0.50", "-0.50"},
+        literal_case{k::real, "0.1", "0.1", "0.1", "0.1", "0.1"},
+        literal_case{k::real, "1e+300", "1e+300", "1e+300", "1e+300", "1e+300"},
+        literal_case{k::real, "inf", "'Infinity'", "9e999", "BINARY_DOUBLE_INFINITY", "inf"},
+        literal_case{k::real, "-inf", "'-Infinity'", "-9e999", "-BINARY_DOUBLE_INFINITY", "-inf"},
+        literal_case{k::date, "1981-11-17", "'1981-11-17'", "'1981-11-17'",
+                     "TO_DATE('1981-11-17', 'YYYY-MM-DD')", "'19811117'"},
+        literal_case{
+            k::datetime, "1981-11-17 09:05:00", "'1981-11-17 09:05:00'", "'1981-11-17 09:05:00'",
+            "TO_DATE('1981-11-17 09:05:00', 'YYYY-MM-DD HH24:MI:SS')", "'1981-11-17T09:05:00'"},
+        literal_case{k::datetime, "2024-02-29 23:59:59.000123", "'2024-02-29 23:59:59.000123'",
+                     "'2024-02-29 23:59:59.000123'",
+                     "TO_TIMESTAMP('2024-02-29 23:59:59.000123', 'YYYY-MM-DD HH24:MI:SS.FF6')",
+                     "'2024-02-29T23:59:59.000123'"},
+        literal_case{k::datetime, "2024-02-29 23:59:59.5", "'2024-02-29 23:59:59.5'",
+                     "'2024-02-29 23:59:59.5'",
+                     "TO_TIMESTAMP('2024-02-29 23:59:59.500000', 'YYYY-MM-DD HH24:MI:SS.FF6')",
+                     "'2024-02-29T23:59:59.5'"},
+        literal_case{k::time, "10:00:00.25", "'10:00:00.25'", "'10:00:00.25'", "'10:00:00.25'",
+                     "'10:00:00.25'"}));
+
+TEST(literals, product_from_the_session_code_and_the_driver_name) {
+    EXPECT_EQ(product_of("O84", ""), sql_product::oracle);
+    EXPECT_EQ(product_of("MSS", ""), sql_product::sqlserver);
+    EXPECT_EQ(product_of("ODBC", "PostgreSQL"), sql_product::postgresql);
+    EXPECT_EQ(product_of("ODBC", "SQLite"), sql_product::sqlite);
+    EXPECT_EQ(product_of("ODBC", "Oracle"), sql_product::oracle);
+    EXPECT_EQ(product_of("ODBC", "Microsoft SQL Server"), sql_product::sqlserver);
+    EXPECT_EQ(product_of("ODBC", "MySQL"), sql_product::other);
+    EXPECT_EQ(product_of("ODBC", ""), sql_product::other);
+}
+
+// The neutral form comes from the stored value itself: exact decimals, microseconds, and reals
+// with the digits that read back to the same double.
+TEST(literals, values_read_from_the_storage_keep_every_digit) {
+    grid_storage s({value_kind::decimal, value_kind::datetime, value_kind::real, value_kind::date,
+                    value_kind::time, value_kind::text});
+    const std::uint32_t i = s.add_rows(2);
+    const char big[] = "-12345678901234567890.0123456789";
+    ASSERT_TRUE(s.put_decimal(0, i, big, sizeof big - 1));
+    s.put_micros(1, i,
+                 QDate(1970, 1, 1).daysTo(QDate(2024, 2, 29)) * 86400000000LL +
+                     (23 * 3600 + 59 * 60 + 59) * 1000000LL + 123);
+    s.put_real(2, i, 0.1 + 0.2);
+    s.put_days(3, i, QDate(1981, 11, 17).toJulianDay());
+    s.put_micros(4, i, (10 * 3600) * 1000000LL + 250000);
+    const std::u16string text = u"山田";
+    s.put_text(5, i, text.data(), text.size());
+    for (int c = 0; c < 6; ++c) {
+        s.put_null(c, i + 1);
+    }
+    const char* expected[] = {
+        big,   "2024-02-29 23:59:59.000123", "0.30000000000000004", "1981-11-17", "10:00:00.25",
+        "山田"};
+    for (int c = 1; c <= 6; ++c) {
+        const literal_value v = current_value(s, 1, c);
+        EXPECT_FALSE(v.null) << c;
+        EXPECT_EQ(v.text, QString::fromUtf8(expected[c - 1])) << c;
+        EXPECT_TRUE(current_value(s, 2, c).null) << c;
+    }
+    // Changed and deleted rows keep their originals.
+    ASSERT_TRUE(s.set_item(1, 1, QString("1.5")));
+    EXPECT_EQ(original_value(s, 1, 1).text, QString::fromUtf8(big));
+    EXPECT_EQ(current_value(s, 1, 1).text, "1.5");
+    ASSERT_TRUE(s.delete_row(1));
+    EXPECT_EQ(deleted_value(s, 1, 1).text, QString::fromUtf8(big));
+    EXPECT_EQ(deleted_value(s, 1, 2).text, "2024-02-29 23:59:59.000123");
+}
+
+}  // namespace

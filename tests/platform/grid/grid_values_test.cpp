@@ -1,0 +1,165 @@
+// Value texts (display, exact, SQL literal, CSV field), the row cursor and the bulk append.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/grid/grid_storage.h"
+#include "platform/grid/grid_values.h"
+
+namespace {
+
+void put(grid_storage& s, int col0, std::uint32_t at, const QString& text) {
+    s.put_text(col0, at, reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+}
+
+TEST(grid_values, reals_read_back_to_the_same_number) {
+    struct item {
+        double value;
+        bool single;
+        const char* text;
+    };
+    const std::vector<item> items{
+        {0.1 + 0.2, false, "0.30000000000000004"},
+        {123456789.123456789, false, "123456789.12345679"},
+        {1e308, false, "1e+308"},
+        {-0.0, false, "-0"},
+        {double(-1.5e10f), true, "-15000000000"},
+        {double(0.1f), true, "0.1"},
+        {1.5e-8, false, "1.5e-8"},
+        {0.000123, false, "0.000123"},
+        {std::numeric_limits<double>::quiet_NaN(), false, "NaN"},
+        {std::numeric_limits<double>::infinity(), false, "Infinity"},
+        {-std::numeric_limits<double>::infinity(), false, "-Infinity"},
+    };
+    for (const item& it : items) {
+        const QString text = real_text(it.value, it.single);
+        EXPECT_EQ(text, QString(it.text));
+        if (std::isfinite(it.value)) {
+            const double back = text.toDouble();
+            EXPECT_EQ(it.single ? double(float(back)) : back, it.value) << it.text;
+            EXPECT_EQ(std::signbit(back), std::signbit(it.value)) << it.text;
+        }
+    }
+}
+
+TEST(grid_values, exact_text_keeps_microseconds_and_kept_texts) {
+    grid_storage s({value_kind::datetime, value_kind::time, value_kind::decimal, value_kind::date});
+    const std::uint32_t at = s.add_rows(2);
+    std::int64_t micros = 0;
+    ASSERT_TRUE(parse_datetime_text(QStringView(u"1899-12-31 23:59:59.000001"), micros));
+    s.put_micros(0, at, micros);
+    ASSERT_TRUE(parse_time_text(QStringView(u"12:00:00.5"), micros));
+    s.put_micros(1, at, micros);
+    s.put_decimal(2, at, "-12.340", 7);
+    std::int64_t day = 0;
+    ASSERT_TRUE(parse_date_text(QStringView(u"0001-01-01"), day));
+    s.put_days(3, at, day);
+    EXPECT_EQ(s.item_text(1, 1), "1899/12/31 23:59:59.000001");
+    EXPECT_EQ(s.item_text(1, 2), "12:00:00.5");
+    EXPECT_EQ(s.item_text(1, 3), "-12.340");
+    EXPECT_EQ(s.item_text(1, 4), "0001/01/01");
+
+    // What the typed slots cannot hold stays the database's text.
+    EXPECT_FALSE(parse_time_text(QStringView(u"24:00:00"), micros));
+    EXPECT_FALSE(parse_date_text(QStringView(u"10000-01-01"), day));
+    s.put_kept_text(0, at + 1, "infinity", 8);
+    s.put_kept_text(1, at + 1, "24:00:00", 8);
+    s.put_kept_text(2, at + 1, "NaN", 3);
+    s.put_kept_text(3, at + 1, "10000-01-01", 11);
+    for (int c = 1; c <= 4; ++c) {
+        EXPECT_TRUE(s.value(2, c).kept_as_text);
+        EXPECT_FALSE(s.is_null(2, c));
+    }
+    EXPECT_EQ(s.item_text(2, 1), "infinity");
+    EXPECT_EQ(s.item_text(2, 2), "24:00:00");
+    EXPECT_EQ(s.item_text(2, 3), "NaN");
+    EXPECT_EQ(s.item_text(2, 4), "10000-01-01");
+    EXPECT_EQ(sql_literal(s.value(2, 3), "ODBC"), "'NaN'");
+}
+
+TEST(grid_values, literals_and_fields_cannot_change_what_they_hold) {
+    grid_storage s({value_kind::text, value_kind::integer, value_kind::datetime});
+    const std::uint32_t at = s.add_rows(1);
+    put(s, 0, at, "O'Neil, \"Bob\"\r\n");
+    s.put_integer(1, at, -5);
+    std::int64_t micros = 0;
+    parse_datetime_text(QStringView(u"2024/01/02 03:04:05.25"), micros);
+    s.put_micros(2, at, micros);
+    EXPECT_EQ(sql_literal(s.value(1, 1), "ODBC"), "'O''Neil, \"Bob\"\r\n'");
+    EXPECT_EQ(sql_literal(s.value(1, 2), "MSS"), "-5");
+    EXPECT_EQ(sql_literal(s.value(1, 3), "ODBC"), "'2024-01-02 03:04:05.25'");
+    EXPECT_EQ(sql_literal(s.value(1, 3), "MSS"), "'2024-01-02T03:04:05.25'");
+    EXPECT_EQ(sql_literal(s.value(1, 3), "O84"),
+              "TO_TIMESTAMP('2024-01-02 03:04:05.25','YYYY-MM-DD HH24:MI:SS.FF')");
+    EXPECT_EQ(sql_literal(grid_value(), "ODBC"), "NULL");
+    EXPECT_EQ(delimited_field(s.value(1, 1), ','), "\"O'Neil, \"\"Bob\"\"\r\n\"");
+    EXPECT_EQ(delimited_field(s.value(1, 2), ','), "-5");
+    EXPECT_EQ(delimited_field(s.value(1, 1), '\t'), "O'Neil, \"Bob\"\r\n");
+}
+
+TEST(grid_values, display_text_cuts_only_what_cannot_be_painted) {
+    grid_storage s({value_kind::text});
+    const std::uint32_t at = s.add_rows(1);
+    put(s, 0, at, QString(display_limit + 10, QChar(u'あ')));
+    EXPECT_EQ(s.item_text(1, 1).size(), display_limit + 10);
+    const QString shown = display_text(s.value(1, 1));
+    EXPECT_EQ(shown.size(), display_limit + 1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+}
+
+TEST(grid_values, the_cursor_walks_rows_states_originals_and_deleted_rows) {
+    grid_storage s({value_kind::integer, value_kind::text});
+    const std::uint32_t at = s.add_rows(3);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        s.put_integer(0, at + i, i + 1);
+        put(s, 1, at + i, QString("r%1").arg(i + 1));
+    }
+    ASSERT_TRUE(s.set_item(2, 2, QString("changed")));
+    ASSERT_TRUE(s.delete_row(3));
+    s.insert_row(1);
+    ASSERT_TRUE(s.set_item(1, 1, 9));
+
+    QStringList seen;
+    for (row_cursor rows(s); rows.next();) {
+        seen << QString("%1:%2:%3>%4:%5")
+                    .arg(rows.position())
+                    .arg(int(rows.state()))
+                    .arg(exact_text(rows.original(2)), exact_text(rows.value(2)))
+                    .arg(rows.modified(2));
+    }
+    const auto st = [](row_state s) { return QString::number(int(s)); };
+    EXPECT_EQ(seen, QStringList({"1:" + st(row_state::new_modified) + ":>:0",
+                                 "2:" + st(row_state::not_modified) + ":r1>r1:0",
+                                 "3:" + st(row_state::data_modified) + ":r2>changed:1"}));
+    row_cursor deleted(s, row_cursor::which::deleted_rows);
+    ASSERT_EQ(deleted.count(), 1);
+    ASSERT_TRUE(deleted.next());
+    EXPECT_EQ(deleted.state(), row_state::not_modified);
+    EXPECT_EQ(exact_text(deleted.original(2)), "r3");
+    EXPECT_FALSE(deleted.next());
+}
+
+TEST(grid_values, bulk_append_converts_by_type_and_reports_the_bad_cells) {
+    grid_storage s({value_kind::integer, value_kind::datetime, value_kind::text});
+    const append_result ok = append_texts(
+        s, {{"1", "2024-01-02 03:04:05", "a"}, {"", "", ""}, {"3"}, {"4", "", "x", "extra"}});
+    EXPECT_EQ(ok.appended, 4);
+    EXPECT_TRUE(ok.errors.empty());
+    EXPECT_EQ(s.item_text(1, 2), "2024/01/02 03:04:05");
+    EXPECT_TRUE(s.is_null(2, 1));
+    EXPECT_FALSE(s.is_null(2, 3)) << "an empty text is a text";
+    EXPECT_TRUE(s.is_null(3, 3)) << "a missing field is null";
+    EXPECT_EQ(s.state(2), row_state::new_modified);
+
+    const append_result bad = append_texts(s, {{"5", "", ""}, {"x6", "not a date", "ok"}, {"7"}});
+    EXPECT_EQ(bad.appended, 1);
+    ASSERT_EQ(bad.errors.size(), 2u);
+    EXPECT_EQ(bad.errors[0].row, 6);
+    EXPECT_EQ(bad.errors[0].column, 1);
+    EXPECT_EQ(bad.errors[0].text, "x6");
+    EXPECT_EQ(bad.errors[1].column, 2);
+    EXPECT_EQ(s.row_count(), 5) << "the refused row and those after it are not added";
+}
+
+}  // namespace
