@@ -26,15 +26,11 @@ void show_row_status(u_tabpage& page) {
 
 }  // namespace
 
-void table_retrieve(u_tabpage& page, transaction& session, bool async, bool& in_retrieve) {
+void table_retrieve(u_tabpage& page, transaction& session, bool async) {
     if (async) {
         session.DBParm = QStringLiteral("Async=1");
     }
-    in_retrieve = true;
     page.dw_1->retrieve();
-    if (!page.dw_1->is_retrieving()) {
-        in_retrieve = false;  // ended already (synchronous), or never started
-    }
 }
 
 void table_insert(u_tabpage& page) {

@@ -5,9 +5,8 @@
 class transaction;
 class u_tabpage;
 
-// Reads the grid again; async sets "Async=1" first. in_retrieve is the program's flag that a
-// retrieve runs, cleared again by the end of the retrieve.
-void table_retrieve(u_tabpage& page, transaction& session, bool async, bool& in_retrieve);
+// Reads the grid again; async sets "Async=1" first.
+void table_retrieve(u_tabpage& page, transaction& session, bool async);
 // An empty row after the current one, made current.
 void table_insert(u_tabpage& page);
 // The selected rows, or the current row, after asking.

@@ -5,7 +5,7 @@
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_import.h"
 #include "platform/ui/ui.h"
-#include "worksheet/string_functions.h"
+#include "text/string_functions.h"
 #include "worksheet/u_tabpage.h"
 
 namespace {

@@ -1,8 +1,6 @@
 #include "search/grid_search.h"
 
-#include <QDate>
 #include <QElapsedTimer>
-#include <QVariant>
 #include <array>
 #include <bitset>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/grid/grid_storage.h"
+#include "platform/grid/grid_values.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ QStringView characters_of(value_kind kind) {
         case value_kind::integer:
             return u"0123456789-+";
         case value_kind::real:
-            return u"0123456789-+.eEinfaINFA";
+            return u"0123456789-+.eEiInNfFtTyYaA";  // also "Infinity", "NaN" in either case
         case value_kind::decimal:
             return u"0123456789-+.eE";
         case value_kind::date:
@@ -94,33 +93,41 @@ bool is_simple(QStringView text) {
     return true;
 }
 
-// Match results by value for the cells of one column of dates or reals: such a cell reads as
-// the same text whenever it holds the same value, and making that text costs far more than
-// the comparison, so each distinct value is converted once (up to a bound; a lookup costs
-// little beside a conversion even when it finds nothing).
-class value_memo {
+// How the cells of one visited column are matched. Texts are compared where the storage keeps
+// them, as is a value kept as the database's own text ("NaN", "24:00:00"), which may hold any
+// character whatever its column's kind. Any other value is matched by its exact text, made only
+// when the search text could be part of it; reals, dates and times read as the same text
+// whenever they hold the same value, and making that text costs far more than comparing it, so
+// they are matched once per distinct value (up to a bound: a lookup costs little beside a
+// conversion even when it finds nothing).
+class column_matcher {
   public:
-    explicit value_memo(value_kind kind) : kind_(kind) {
-        on_ = kind == value_kind::date || kind == value_kind::real;
+    column_matcher(value_kind kind, bool could_match) : could_match_(could_match) {
+        remembers_ = could_match && kind != value_kind::text && kind != value_kind::integer &&
+                     kind != value_kind::decimal;
     }
 
-    template <typename convert_and_match>
-    bool matches(const grid_storage& s, long row, int column, convert_and_match&& match) {
-        if (!on_) {
-            return match();
+    bool matches(const grid_value& v, const text_matcher& matcher) {
+        if (v.null) {
+            return false;
         }
-        const QVariant value = s.item(row, column);
-        std::uint64_t key = 0;
-        if (kind_ == value_kind::date) {
-            key = std::uint64_t(value.toDate().toJulianDay());
-        } else {
-            const double d = value.toDouble();
-            std::memcpy(&key, &d, sizeof key);
+        if (v.kind == value_kind::text || v.kept_as_text) {
+            return matcher.matches(v.text);
+        }
+        if (!could_match_) {
+            return false;
+        }
+        if (!remembers_) {
+            return matcher.matches(exact_text(v));
+        }
+        std::uint64_t key = std::uint64_t(v.number);
+        if (v.kind == value_kind::real) {
+            std::memcpy(&key, &v.real, sizeof key);
         }
         if (const auto it = results_.find(key); it != results_.end()) {
             return it->second;
         }
-        const bool matched = match();
+        const bool matched = matcher.matches(exact_text(v));
         if (results_.size() < max_values) {
             results_.emplace(key, matched);
         }
@@ -129,8 +136,8 @@ class value_memo {
 
   private:
     static constexpr std::size_t max_values = 1 << 16;
-    value_kind kind_;
-    bool on_ = false;
+    bool could_match_;
+    bool remembers_ = false;
     std::unordered_map<std::uint64_t, bool> results_;
 };
 
@@ -173,20 +180,20 @@ data_search::data_search(const grid_storage& storage, const text_matcher& matche
       matcher_(matcher),
       columns_(std::move(columns)),
       only_selected_rows_(only_selected_rows) {
-    can_match_.reserve(columns_.size());
     for (const int column : columns_) {
         const bool exists = column >= 1 && column <= storage_.column_count();
-        can_match_.push_back(exists && matcher_.can_match(storage_.kind(column)));
+        kinds_.push_back(exists ? storage_.kind(column) : value_kind::text);
+        can_match_.push_back(exists && matcher_.can_match(kinds_.back()));
     }
 }
 
 data_search_result data_search::run(long from_row, int& within_row, const bool& stop,
                                     const std::function<void()>& breathe) const {
     const int listed = int(columns_.size());
-    std::vector<value_memo> memos;
-    memos.reserve(columns_.size());
+    std::vector<column_matcher> cells;
+    cells.reserve(columns_.size());
     for (size_t k = 0; k < columns_.size(); ++k) {
-        memos.emplace_back(can_match_[k] ? storage_.kind(columns_[k]) : value_kind::text);
+        cells.emplace_back(kinds_[k], can_match_[k]);
     }
     int unchecked = 0;
     QElapsedTimer clock;
@@ -214,12 +221,7 @@ data_search_result data_search::run(long from_row, int& within_row, const bool& 
         for (int position = std::max(1, within_row); position <= listed; ++position) {
             ++unchecked;
             const int column = columns_[position - 1];
-            if (!can_match_[position - 1] || storage_.is_null(row, column)) {
-                continue;
-            }
-            if (memos[position - 1].matches(storage_, row, column, [&] {
-                    return matcher_.matches(storage_.item_text(row, column));
-                })) {
+            if (cells[position - 1].matches(storage_.value(row, column), matcher_)) {
                 return {data_search_result::hit, row, position};
             }
         }

@@ -58,6 +58,7 @@ class data_search {
     const grid_storage& storage_;
     const text_matcher& matcher_;
     std::vector<int> columns_;
-    std::vector<char> can_match_;  // per entry of columns_
+    std::vector<value_kind> kinds_;  // per entry of columns_
+    std::vector<char> can_match_;
     bool only_selected_rows_;
 };

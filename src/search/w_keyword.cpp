@@ -10,13 +10,13 @@
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "app/constants.h"
+#include "app/settings.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "search/keyword_list.h"
-#include "shell/w_main.h"
-#include "worksheet/u_tabpage.h"
 
 namespace {
 
@@ -87,11 +87,11 @@ u_keyword::u_keyword(QWidget* parent) : QWidget(parent) {
     place(lb_1, 8, 7, 808, 551);
 }
 
-w_keyword::w_keyword(w_main* main)
-    : QWidget(main, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                        Qt::MSWindowsFixedSizeDialogHint),
-      main_(main) {
+w_keyword::w_keyword(QWidget* main_window, const ini_settings* settings)
+    : QWidget(main_window, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                               Qt::MSWindowsFixedSizeDialogHint),
+      settings_(settings) {
     setObjectName(QStringLiteral("w_keyword"));
     setWindowTitle(QStringLiteral("キーワード入力"));
     setAccessibleName(windowTitle());
@@ -129,32 +129,24 @@ w_keyword::w_keyword(w_main* main)
         page->setPalette(palette);
     }
     wf_get_tabpage()->lb_1->setFocus();
-    if (main) {
-        move(main->geometry().center() - rect().center());
+    if (main_window) {
+        move(main_window->geometry().center() - rect().center());
     }
 }
 
 void w_keyword::wf_load_inidata() {
-    const QStringList& values = main_->iv_ini.iv_ini_keyword;
     for (int i = 1; i <= page_count; ++i) {
         QListWidget* list = wf_get_tabpage(i)->lb_1;
         list->clear();
-        list->addItems(keyword_list(i <= values.size() ? values[i - 1] : QString()));
+        const QStringList* values = settings_ ? &settings_->iv_ini_keyword : nullptr;
+        list->addItems(keyword_list(values && i <= values->size() ? (*values)[i - 1] : QString()));
         list->setCurrentRow(0);
     }
 }
 
 void w_keyword::wf_copy_keyword() {
     const QListWidgetItem* item = wf_get_tabpage()->lb_1->currentItem();
-    const QString text = item ? keyword_insert_text(item->text()) : QString();
-    u_tabpage* worksheet = main_->wf_get_tabpage();
-    // Straight into the editor: the clipboard keeps whatever it holds.
-    if (text.isEmpty()) {
-        worksheet->mle_sql->setFocus();  // nothing to insert; the selection stays
-    } else {
-        worksheet->uf_insert_sql_text(text);
-    }
-    main_->activateWindow();
+    emit keyword_chosen(item ? keyword_insert_text(item->text()) : QString());
     if (cbx_close_win->isChecked()) {
         hide();
     }

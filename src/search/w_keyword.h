@@ -5,10 +5,10 @@
 
 #include <QWidget>
 
+struct ini_settings;
 class QCheckBox;
 class QListWidget;
 class QTabWidget;
-class w_main;
 
 // One page of the keyword window: its list of keywords.
 class u_keyword : public QWidget {
@@ -26,13 +26,16 @@ class w_keyword : public QWidget {
   public:
     static constexpr int page_count = 5;
 
-    // The open handler runs here: lists filled, pages coloured, the focus on the first list.
-    explicit w_keyword(w_main* main);
+    // `settings` are the main window's settings values (KEYWORD1 to KEYWORD5); they must outlive
+    // the window. The open handler runs here: lists filled, pages coloured, the focus on the
+    // first list.
+    w_keyword(QWidget* main_window, const ini_settings* settings);
 
     // Refills the five lists from the settings and selects the first item of each.
     void wf_load_inidata();
-    // Inserts the selected keyword of the selected page into the selected worksheet's editor,
-    // then hides the window when cbx_close_win is checked. The clipboard is left alone.
+    // Hands the selected keyword of the selected page, its line breaks resolved, to the window
+    // that inserts it into the selected worksheet's editor (keyword_chosen), then hides this
+    // window when cbx_close_win is checked.
     void wf_copy_keyword();
     // 0: the selected page; 1 to 5: that page.
     u_keyword* wf_get_tabpage(int p_index = 0) const;
@@ -42,10 +45,15 @@ class w_keyword : public QWidget {
     QTabWidget* tab_1 = nullptr;
     QCheckBox* cbx_close_win = nullptr;
 
+  signals:
+    // The text to insert at the caret of the selected worksheet's editor (empty: nothing to
+    // insert, the editor only takes the focus).
+    void keyword_chosen(const QString& text);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    w_main* main_;
+    const ini_settings* settings_;
 };

@@ -300,7 +300,8 @@ void w_main::wf_open_win(const QString& p_win_name) {
         }
     } else if (p_win_name == QLatin1String("keyword")) {
         if (!keyword_window_) {
-            keyword_window_ = new w_keyword(this);
+            keyword_window_ = new w_keyword(this, &iv_ini);
+            connect(keyword_window_, &w_keyword::keyword_chosen, this, &w_main::insert_keyword);
         }
         bring_forward(keyword_window_);
     } else if (p_win_name == QLatin1String("sqlview")) {
@@ -648,10 +649,6 @@ void w_main::wf_disconnect() {
 
 w_connect* w_main::connect_window() const {
     return connect_window_.data();
-}
-
-w_keyword* w_main::keyword_window() const {
-    return keyword_window_.data();
 }
 
 QString w_main::wf_get_dbms() const {

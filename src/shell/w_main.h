@@ -126,7 +126,7 @@ class w_main : public QMainWindow, public worksheet_host {
     // Null until the search window has been made.
     w_find* find_window() const;
     // The search starts afresh at the top and forgets its painted hit (a heading click).
-    void find_start_afresh();
+    void find_start_afresh() override;
     // The selected page was p_oldindex: a running search stops, and one that was on a grid
     // starts afresh.
     void find_page_left(int p_oldindex);
@@ -159,8 +159,13 @@ class w_main : public QMainWindow, public worksheet_host {
 
     m_menu& menu() const { return *menu_; }
     w_connect* connect_window() const;
+
+    // ---- the keyword window (w_main_keyword.cpp) ----
     // The keyword window once it has been opened, else null.
     w_keyword* keyword_window() const;
+    // Inserts a chosen keyword at the caret of the selected page's editor, which takes the focus;
+    // the clipboard is left alone.
+    void insert_keyword(const QString& p_text);
 
     QTabWidget* tab_1 = nullptr;
     ini_settings iv_ini;

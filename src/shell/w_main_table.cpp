@@ -11,8 +11,7 @@ void w_main::wf_act_table_retrieve() {
     if (!wf_is_dwobj_valid() || wf_is_in_retrieve() || !wf_dw_change_ok()) {
         return;
     }
-    table_retrieve(*wf_get_tabpage(), sqlca(), iv_ini.iv_ini_async == QLatin1String("YES"),
-                   iv_is_in_retrieve);
+    table_retrieve(*wf_get_tabpage(), sqlca(), iv_ini.iv_ini_async == QLatin1String("YES"));
 }
 
 void w_main::wf_act_table_insert() {

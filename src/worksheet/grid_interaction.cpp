@@ -234,9 +234,7 @@ int u_tabpage::ue_clicked(int p_x, long p_row, const QString& p_element,
         } else {
             uf_set_dwcolor(0, "both", 0);
         }
-        if (w_main* main = main_window()) {
-            main->find_start_afresh();
-        }
+        host_->find_start_afresh();
         return handled();
     }
     if (ctrl) {

@@ -23,6 +23,20 @@ QString shown_line(const QString& line) {
     return line.size() > longest ? line.left(longest) + QStringLiteral("…") : line;
 }
 
+// Each character with its code, so that a space or an invisible character can be told apart.
+QString shown_chars(const QString& chars) {
+    QStringList shown;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const qsizetype width = chars[i].isHighSurrogate() && i + 1 < chars.size() ? 2 : 1;
+        const QString c = chars.mid(i, width);
+        shown << c + QStringLiteral("(U+%1)")
+                         .arg(c.toUcs4().value(0), 4, 16, QLatin1Char('0'))
+                         .toUpper();
+        i += width - 1;
+    }
+    return shown.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 QStringList sql_file_lines(const QList<sql_file_sheet>& sheets, const QString& defsql) {
@@ -69,7 +83,7 @@ QString sql_file_save_question(const sql_file_save_problems& problems) {
     for (const auto& sheet : problems.sheets) {
         const QString tab = QStringLiteral("　タブ%1: ").arg(sheet.position);
         if (!sheet.lost_chars.isEmpty()) {
-            lost += tab + sheet.lost_chars + crlf;
+            lost += tab + shown_chars(sheet.lost_chars) + crlf;
         }
         for (const QString& line : sheet.header_lines) {
             headers += tab + shown_line(line) + crlf;

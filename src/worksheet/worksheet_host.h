@@ -31,6 +31,8 @@ class worksheet_host {
     virtual void wf_dw_select_a_row(long p_row) = 0;
     virtual void wf_dw_select_all_row(bool p_is_select) = 0;
     virtual void wf_dw_select_rows(long p_row) = 0;
+    // A heading click: the data search starts afresh at the top and forgets its painted hit.
+    virtual void find_start_afresh() = 0;
 
     // The drag of a splitter bar, one at a time over all pages: false when one is on already.
     virtual bool wf_drag_begin(QWidget* p_bar) = 0;

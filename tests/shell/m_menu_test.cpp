@@ -10,6 +10,7 @@
 
 #include "shell/m_menu.h"
 #include "shell/shell_fixture.h"
+#include "support/scripted_ui.h"
 #include "worksheet/u_tabpage.h"
 
 namespace {
@@ -215,6 +216,8 @@ TEST_F(shell_test, editing_shortcuts_work_only_when_editing_is_allowed) {
                 {"m_rollback", Qt::Key_F12, Qt::NoModifier},
                 {"m_cb_off_in", Qt::Key_F8, Qt::NoModifier},
                 {"m_cur_col_paste", Qt::Key_F10, Qt::NoModifier}};
+    // Without a result grid the two imports say so; the other commands end silently.
+    test_support::scripted_boxes boxes({1, 1});
     for (bool editing : {false, true}) {
         reload_with({editing ? "READONLY=NO" : "READONLY=YES"});
         for (const auto& k : keys) {
@@ -224,6 +227,7 @@ TEST_F(shell_test, editing_shortcuts_work_only_when_editing_is_allowed) {
             EXPECT_EQ(spy.count(), editing ? 1 : 0);
         }
     }
+    EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
 TEST_F(shell_test, column_heading_options_toggle_when_chosen) {

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "app/kavotapp.h"
+#include "shell/kavotapp.h"
 
 TEST(qt_translations, qts_own_dialog_texts_are_japanese_after_start_up) {
     ASSERT_TRUE(kavotapp::install_qt_translations());

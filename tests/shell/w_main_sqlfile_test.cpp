@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -298,7 +299,7 @@ TEST_F(sqlfile_test, characters_cp932_cannot_hold_and_header_lines_are_saved_onl
         ASSERT_EQ(boxes.shown().size(), 3u);
         const ui::message_box_request& asked = boxes.shown()[0];
         EXPECT_EQ(asked.title, "ファイル保存");
-        EXPECT_TRUE(asked.text.contains("　タブ3: 🍣\r\n"));
+        EXPECT_TRUE(asked.text.contains("　タブ3: 🍣(U+1F363)\r\n"));
         EXPECT_TRUE(asked.text.contains("　タブ5: ### 1,1\r\n"));
         EXPECT_EQ(asked.icon, ui::icon::question);
         EXPECT_EQ(asked.buttons, ui::buttons::yes_no);
@@ -312,20 +313,6 @@ TEST_F(sqlfile_test, characters_cp932_cannot_hold_and_header_lines_are_saved_onl
     EXPECT_EQ(window->iv_curfilename, "new.sql");
 }
 
-TEST_F(run_test, loading_sql_during_a_retrieve_is_refused) {
-    start_long_retrieve();
-    const std::vector<page_state> before = states(*window);
-    {
-        test_support::scripted_boxes boxes({1});
-        window->wf_act_sql_fileload();  // no dialog is shown: an unscripted one fails the test
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].title, "読込中");
-        EXPECT_EQ(boxes.shown()[0].text, "データベースから読込中です");
-    }
-    EXPECT_TRUE(states(*window) == before);
-    stop_retrieve();
-}
-
 TEST_F(sqlfile_test, cancelled_dialogs_do_nothing) {
     dirty_pages();
     const std::vector<page_state> before = states(*window);
@@ -334,10 +321,30 @@ TEST_F(sqlfile_test, cancelled_dialogs_do_nothing) {
     window->wf_act_sql_filesave();
     EXPECT_TRUE(states(*window) == before);
     EXPECT_EQ(window->iv_curfilename, "");
+    ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[0].title, "ファイル読込");
     EXPECT_FALSE(dialogs.shown()[0].save);
     EXPECT_EQ(dialogs.shown()[0].filter, filter);
     EXPECT_EQ(dialogs.shown()[0].default_suffix, "sql");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(run_test, loading_during_a_retrieve_is_refused_before_the_dialog) {
+    connect_as(kavot::dbms_other, test_support::make_pg_database());
+    window->wf_act_sql_exec("SELECT g, md5(g::text) FROM generate_series(1, 3000000) g");
+    ASSERT_TRUE(grid()->is_retrieving());
+    const QString sql = window->wf_get_tabpage(2)->uf_get_sql();
+    {
+        test_support::scripted_boxes boxes({1});
+        window->wf_act_sql_fileload();  // no dialog: an unscripted one fails the test
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, "読込中");
+        EXPECT_EQ(boxes.shown()[0].text, "データベースから読込中です");
+    }
+    EXPECT_EQ(window->wf_get_tabpage(2)->uf_get_sql(), sql);
+    EXPECT_EQ(grid()->column_count(), 2);  // the running grid was left alone
+    window->wf_act_sql_stop();
+    wait_for_retrieve();
 }
 
 TEST_F(sqlfile_test, a_worksheet_cancelling_a_retrieve_refuses_its_reset_but_gets_its_text) {
@@ -385,4 +392,19 @@ TEST_F(sqlfile_test, ctrl_s_and_ctrl_l_save_and_load_from_the_editor) {
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_TRUE(dialogs.shown()[0].save);
     EXPECT_EQ(dialogs.shown()[1].title, "ファイル読込 \"keys.sql\"");
+}
+
+TEST_F(sqlfile_test, a_worksheet_of_ten_million_characters_saves_and_loads_whole) {
+    QString big;
+    const QString line = QStringLiteral("SELECT '社員' AS a, 12345 AS b FROM t -- ") +
+                         QString(60, QLatin1Char('x')) + QStringLiteral("\r\n");
+    while (big.size() < 10'000'000) {  // 20 MB in the editor, about 11 MB in cp932
+        big += line;
+    }
+    window->wf_get_tabpage(20)->uf_set_sql(big);
+    save_to(path("big.sql"));
+    EXPECT_GT(QFileInfo(path("big.sql")).size(), 10'000'000);
+    window->wf_get_tabpage(20)->uf_set_sql("changed");
+    load_from(path("big.sql"));
+    EXPECT_TRUE(window->wf_get_tabpage(20)->uf_get_sql() == big);
 }

@@ -192,21 +192,23 @@ TEST(sql_file_test, a_single_line_of_twenty_megabytes_reads_back_whole) {
 TEST(sql_file_test, check_names_lost_characters_and_header_lines_per_worksheet) {
     QList<sql_file_sheet> sheets = default_sheets();
     sheets[0].text = "SELECT '①～ｸﾗｲｱﾝﾄ − 〜'";  // all cp932 or written as their look-alikes
-    sheets[2].text = "SELECT '🍣', '€' FROM T\r\nWHERE A = '🍣¥'";
+    sheets[2].text = "SELECT '🍣', '€' FROM T\r\nWHERE A = '🍣¥\u00a0'";
     sheets[4].text = "SELECT 1\r\n### 3,1\r\n###x\r\n### END";
     const QString lost_default = "SELECT '🍣' FROM ";
     sheets[5].text = lost_default;  // written as <DEFSQL>
     const sql_file_save_problems problems = sql_file_check(sheets, lost_default);
     ASSERT_EQ(problems.sheets.size(), 2);
     EXPECT_EQ(problems.sheets[0].position, 3);
-    EXPECT_EQ(problems.sheets[0].lost_chars, "🍣€¥");
+    EXPECT_EQ(problems.sheets[0].lost_chars, "🍣€¥\u00a0");
     EXPECT_TRUE(problems.sheets[0].header_lines.isEmpty());
     EXPECT_EQ(problems.sheets[1].position, 5);
     EXPECT_TRUE(problems.sheets[1].lost_chars.isEmpty());
     EXPECT_EQ(problems.sheets[1].header_lines, QStringList({"### 3,1", "### END"}));
 
     const QString question = sql_file_save_question(problems);
-    EXPECT_TRUE(question.contains("「?」として保存されます。\r\n　タブ3: 🍣€¥\r\n"));
+    // Each with its code: a no-break space looks like a space.
+    EXPECT_TRUE(question.contains(
+        "「?」として保存されます。\r\n　タブ3: 🍣(U+1F363) €(U+20AC) ¥(U+00A5) \u00a0(U+00A0)\r\n"));
     EXPECT_TRUE(question.contains("　タブ5: ### 3,1\r\n　タブ5: ### END\r\n"));
     EXPECT_TRUE(question.endsWith("\r\nよろしいですか？"));
 
