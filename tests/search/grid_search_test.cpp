@@ -202,6 +202,34 @@ TEST(data_search, a_null_cell_never_matches) {
     EXPECT_EQ(result.position, 1);
 }
 
+TEST(data_search, finds_values_kept_as_the_databases_own_text) {
+    // A time of 24:00:00 and a NaN decimal do not fit their typed forms: any character may be
+    // in them, whatever their column's kind.
+    grid_storage s({value_kind::time, value_kind::decimal});
+    const std::uint32_t first = s.add_rows(2);
+    const std::u16string day_end = u"24:00:00", nan = u"NaN";
+    s.put_kept_text(0, first, day_end.data(), day_end.size());
+    s.put_kept_text(1, first, nan.data(), nan.size());
+    s.put_micros(0, first + 1, 3723000000LL);  // 01:02:03
+    s.put_decimal(1, first + 1, "1.5", 3);
+    const struct {
+        const char* find;
+        long row;
+        int position;
+    } cases[] = {{"24:00", 1, 1}, {"nan", 1, 2}, {"01:02", 2, 1}, {"1.5", 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        const text_matcher matcher(c.find, false);
+        const data_search search(s, matcher, {1, 2}, false);
+        int within = 1;
+        const bool stop = false;
+        const data_search_result result = search.run(1, within, stop, {});
+        EXPECT_EQ(result.end, data_search_result::hit);
+        EXPECT_EQ(result.row, c.row);
+        EXPECT_EQ(result.position, c.position);
+    }
+}
+
 TEST(data_search, repeated_dates_and_reals_give_the_same_answer_every_time) {
     // Such cells are matched once per distinct value: a remembered answer must be the answer.
     grid_storage s({value_kind::date, value_kind::real});
