@@ -309,10 +309,28 @@ void w_find::grid_rows_replaced() {
     if (sender() != iv_grid) {
         return;
     }
-    // New rows, fresh colours: nothing of the old hit is left to restore or to step on from.
+    // New rows: nothing to step on from. A grid read again keeps its colours, and the hit's
+    // paint goes; a grid built anew has fresh colours, and there is nothing to restore.
     stop_search();
+    if (hit_is_painted()) {
+        wf_recover_dw();
+    }
     wf_init_found_value();
     wf_init_start_value();
+}
+
+bool w_find::hit_is_painted() const {
+    if (iv_found_column <= 0 || !iv_grid) {
+        return false;
+    }
+    const long found = kavot::colors().color_found;
+    if (iv_found_row > 0) {
+        const row_color_rule rule =
+            iv_grid->description().columns.value(iv_found_column - 1).row_rule;
+        return rule.row == iv_found_row && rule.color == found;
+    }
+    return iv_grid->heading_background(iv_found_heading) == found &&
+           iv_grid->column_background(iv_found_column) == found;
 }
 
 // ---- window -------------------------------------------------------------------------------

@@ -73,6 +73,8 @@ class w_find : public QWidget {
     void bind_grid(datawindow* dw);
     // The bound grid got new rows (a query or a retrieve): its search starts afresh.
     void grid_rows_replaced();
+    // The painted hit still shows on the bound grid in the colours the search gave it.
+    bool hit_is_painted() const;
 
     QWidget* main_window_;
     std::function<u_tabpage*()> selected_page_;

@@ -578,6 +578,14 @@ TEST_F(find_window, a_new_grid_or_a_cleared_page_starts_the_search_cleanly) {
     EXPECT_EQ(search("zzz"), ended);
     EXPECT_EQ(colors_of(grid()), marked);
 
+    // Read again, the grid keeps its colours: the hit's paint goes with the old rows.
+    ASSERT_EQ(search("ab5"), hit(5, 2));
+    ASSERT_EQ(grid()->retrieve(), 7);
+    EXPECT_EQ(colors_of(grid()), marked);
+    expect_start(1, 1, 1);
+    EXPECT_EQ(search("zzz"), ended);
+    EXPECT_EQ(colors_of(grid()), marked);
+
     // Cleared by the clear window while a hit is painted: no result, then a clean start.
     ASSERT_EQ(search("ab"), hit(1, 2));
     QTimer::singleShot(0, [] {
