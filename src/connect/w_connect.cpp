@@ -99,7 +99,9 @@ void refill(QComboBox* list, const QString& value) {
 }  // namespace
 
 w_connect::w_connect(QWidget* main_window, const ini_settings* settings)
-    : QWidget(main_window, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A modeless pop-up owned by the main window: the dialog type is what makes the window
+    // system keep it above its owner (a plain window stays independent).
+    : QWidget(main_window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       main_window_(main_window),

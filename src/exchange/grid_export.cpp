@@ -40,6 +40,20 @@ bool takes_rows_of(const grid_description& description, const datawindow& grid) 
     return true;
 }
 
+// While alive, the window repaints (input waits) whenever the grid's save reports its progress.
+class breathing_save {
+  public:
+    explicit breathing_save(datawindow* grid)
+        : connection_(QObject::connect(grid, &datawindow::save_progress, grid,
+                                       [] { ui::process_pending_events_but_input(); })) {}
+    ~breathing_save() { QObject::disconnect(connection_); }
+    breathing_save(const breathing_save&) = delete;
+    breathing_save& operator=(const breathing_save&) = delete;
+
+  private:
+    QMetaObject::Connection connection_;
+};
+
 }  // namespace
 
 std::optional<export_mode> export_mode_of(const QString& p_mode) {
@@ -130,6 +144,7 @@ void file_export::report_outcome(int result, const save_report& report, save_for
 // ---- clipboard ----------------------------------------------------------------------------
 
 void copy_all_rows(u_tabpage* page, bool p_can_head) {
+    const breathing_save breathing(page->dw_1);
     if (page->dw_1->save_as(QString(), save_format::clipboard, p_can_head) == 1) {
         ui::message_box(QStringLiteral("全行コピー"),
                         QStringLiteral("クリップボードにコピーしました。"));
@@ -177,6 +192,7 @@ void selected_rows_copy::run(bool p_is_head_on) {
     }
 
     const QString title = QStringLiteral("選択行コピー");
+    const breathing_save breathing(&ids);
     if (!copy_failed && ids.save_as(QString(), save_format::clipboard, p_is_head_on) == 1) {
         ui::message_box(
             title, QString::number(copied) + QStringLiteral("件 クリップボードにコピーしました。"));

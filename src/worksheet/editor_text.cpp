@@ -1,7 +1,17 @@
 #include "worksheet/editor_text.h"
 
-#include <QPlainTextEdit>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
+
+QMimeData* exact_text_edit::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    // The selection's raw text; its lines are separated by U+2029.
+    QString text = textCursor().selectedText();
+    data->setText(text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n")));
+    return data;
+}
 
 QString editor_text(const QPlainTextEdit* p_edit) {
     // The raw text keeps every character; lines are separated by U+2029 there.
@@ -12,4 +22,15 @@ QString editor_text(const QPlainTextEdit* p_edit) {
 void set_editor_text(QPlainTextEdit* p_edit, const QString& p_text) {
     QString text = p_text;
     p_edit->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+QString editor_first_line(const QPlainTextEdit* p_edit, int p_max_length) {
+    const QTextBlock first = p_edit->document()->firstBlock();
+    const int line_length = first.length() - 1;  // a block's length counts its line break
+    if (line_length <= p_max_length) {
+        return first.text();
+    }
+    QTextCursor cursor(first);
+    cursor.setPosition(first.position() + std::max(p_max_length, 0), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
 }

@@ -3,10 +3,22 @@
 // QPlainTextEdit::toPlainText is not exact: it turns a non-breaking space (U+00A0) into a space
 // and a line separator (U+2028) into a line break.
 
+#include <QPlainTextEdit>
 #include <QString>
 
-class QPlainTextEdit;
+// A plain-text editor whose copy and drag carry the selected characters exactly, lines ended by
+// CR LF (QPlainTextEdit's own copy converts them as toPlainText does).
+class exact_text_edit : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    QMimeData* createMimeDataFromSelection() const override;
+};
 
 QString editor_text(const QPlainTextEdit* p_edit);
 // Replaces the editor's text; CR LF (and a lone LF) break lines.
 void set_editor_text(QPlainTextEdit* p_edit, const QString& p_text);
+// At most p_max_length characters of the editor's first line, read without copying the rest of
+// the text (a script may be many megabytes).
+QString editor_first_line(const QPlainTextEdit* p_edit, int p_max_length);

@@ -2,17 +2,21 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include "app/constants.h"
 #include "app/settings.h"
@@ -20,7 +24,6 @@
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
-#include "text/string_functions.h"
 #include "worksheet/editor_text.h"
 #include "worksheet/worksheet_host.h"
 
@@ -112,7 +115,7 @@ QFont japanese_font(const QString& family, int points) {
 
 u_tabpage::u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* parent)
     : QWidget(parent), tab_control_(tab_control), host_(host) {
-    mle_sql = new QPlainTextEdit(this);
+    mle_sql = new exact_text_edit(this);
     mle_sql->setObjectName(QStringLiteral("mle_sql"));
     mle_sql->setLineWrapMode(QPlainTextEdit::NoWrap);
     mle_sql->setTabChangesFocus(false);  // Tab types a TAB and the focus stays
@@ -122,7 +125,7 @@ u_tabpage::u_tabpage(QTabWidget* tab_control, worksheet_host* host, QWidget* par
     mle_sql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mle_sql->installEventFilter(new line_break_keys(mle_sql));
 
-    mle_1 = new QPlainTextEdit(this);
+    mle_1 = new exact_text_edit(this);
     mle_1->setObjectName(QStringLiteral("mle_1"));
     mle_1->setFont(japanese_font(QStringLiteral("ＭＳ ゴシック"), 10));
     mle_1->setTabChangesFocus(true);  // only the SQL editor keeps Tab for itself
@@ -352,9 +355,14 @@ void u_tabpage::uf_set_powertip_sql() {
     if (index < 0) {
         return;
     }
-    const QString text = uf_get_sql();
-    const long p = text.indexOf(QStringLiteral("\r\n")) + 1;
-    tab_control_->setTabToolTip(index, p > 0 ? f_string_mid(text, 1, p - 1) : text);
+    // Called on every change of the text: only the first line is read, and no more of it than
+    // a screen can show (no character is narrower than a pixel), so that typing in a script of
+    // many megabytes stays immediate.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int width = screen ? screen->availableGeometry().width() : 1920;
+    const QString line = editor_first_line(mle_sql, width + 1);
+    tab_control_->setTabToolTip(
+        index, QFontMetrics(QToolTip::font()).elidedText(line, Qt::ElideRight, width));
 }
 
 void u_tabpage::uf_set_tabbackcolor() {

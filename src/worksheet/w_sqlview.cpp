@@ -32,7 +32,7 @@ w_sqlview::w_sqlview(QWidget* parent, const QString& sql_source) : QWidget(paren
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     resize(ui::units_to_px(1628), ui::units_to_px(1074));
 
-    mle_1 = new QPlainTextEdit(this);
+    mle_1 = new exact_text_edit(this);
     mle_1->setObjectName(QStringLiteral("mle_1"));
     mle_1->setFont(gothic(10));
     mle_1->setTabChangesFocus(true);

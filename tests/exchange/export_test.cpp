@@ -244,6 +244,23 @@ TEST_F(grid_export, with_no_row_selected_the_current_row_is_copied_and_left_unse
     EXPECT_TRUE(grid()->isAncestorOf(QApplication::focusWidget()));
 }
 
+TEST_F(grid_export, selected_rows_are_copied_even_when_the_kept_description_cannot_take_them) {
+    run_on_sample();
+    // Kept descriptions that do not fit the grid's columns (none, or one column too few).
+    grid_description fewer = grid()->plain_description();
+    fewer.columns.removeLast();
+    fewer.headings.removeLast();
+    for (const grid_description& kept : {grid_description(), fewer}) {
+        page()->uf_set_ds_syntaxfromsql(kept);
+        grid()->select_row(0, false);
+        grid()->select_row(7, true);
+        scripted_boxes boxes({1});
+        window->wf_act_exp_clip_selected(false);
+        EXPECT_EQ(clipboard_records(), (QList<QStringList>{expected_records(false)[6]}));
+        EXPECT_EQ(boxes.shown().at(0).text, "1件 クリップボードにコピーしました。");
+    }
+}
+
 TEST_F(grid_export, the_current_column_goes_whole_one_value_a_line_and_no_range_stays) {
     run_on_sample();
     grid()->select_row(3, true);

@@ -1,7 +1,7 @@
-// The import commands in the real main window on a SQLite result: CSV files (headings, blank
-// lines, TABs and commas, refused and undecodable lines, Esc), tab text files with their
-// messages, clipboard rows with F8 and the menu, and the clipboard pasted into the current column
-// with F10; the log lines and message boxes each gives.
+// The import commands in the real main window on SQLite and PostgreSQL results: CSV files
+// (headings, blank lines, TABs and commas, refused and undecodable lines, Esc), tab text files with
+// their messages, clipboard rows with F8 and the menu, and the clipboard pasted into the current
+// column with F10; the log lines and message boxes each gives.
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
@@ -29,12 +29,13 @@ QStringList boxes_of(const scripted_boxes& boxes) {
     return shown;
 }
 
-class import_test : public run_test {
+// On a SQLite result and on a PostgreSQL one.
+class import_test : public run_test, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
         run_test::SetUp();
         reload_with({"READONLY=NO"});
-        db_ = test_support::make_sqlite_database();
+        db_ = GetParam() ? test_support::make_pg_database() : test_support::make_sqlite_database();
         raw_connection setup(db_.connect_string());
         setup.exec("CREATE TABLE c (id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20))");
         setup.exec("CREATE TABLE ten (id INTEGER PRIMARY KEY, name VARCHAR(20))");
@@ -75,7 +76,7 @@ struct csv_case {
     QString log;
 };
 
-TEST_F(import_test, csv_files_add_a_row_a_line_and_report_in_the_log) {
+TEST_P(import_test, csv_files_add_a_row_a_line_and_report_in_the_log) {
     const QString added3 = "3件 追加しました\r\n(要COMMIT)\r\n";
     const csv_case cases[] = {
         {"a blank first line is the heading",
@@ -138,7 +139,7 @@ TEST_F(import_test, csv_files_add_a_row_a_line_and_report_in_the_log) {
     }
 }
 
-TEST_F(import_test, a_csv_import_adds_after_the_rows_there_and_keeps_them_on_a_refusal) {
+TEST_P(import_test, a_csv_import_adds_after_the_rows_there_and_keeps_them_on_a_refusal) {
     show("SELECT id, name FROM ten ORDER BY id");
     scripted_file_dialogs dialogs({write_file("in.csv", "11,a\r\nx,b\r\n")});
     choose("m_csv_off_in");
@@ -148,7 +149,7 @@ TEST_F(import_test, a_csv_import_adds_after_the_rows_there_and_keeps_them_on_a_r
     EXPECT_EQ(grid()->modified_count(), 1);
 }
 
-TEST_F(import_test, esc_stops_a_long_csv_import_between_lines_and_the_rows_read_stay) {
+TEST_P(import_test, esc_stops_a_long_csv_import_between_lines_and_the_rows_read_stay) {
     show("SELECT id, name, note FROM c");
     QByteArray bytes;
     const int lines = 200000;
@@ -167,7 +168,7 @@ TEST_F(import_test, esc_stops_a_long_csv_import_between_lines_and_the_rows_read_
     EXPECT_EQ(rows_of(grid()).value(0), "1|name|note");
 }
 
-TEST_F(import_test, a_cancelled_dialog_and_a_file_that_cannot_be_opened) {
+TEST_P(import_test, a_cancelled_dialog_and_a_file_that_cannot_be_opened) {
     show("SELECT id, name, note FROM c");
     {
         scripted_file_dialogs dialogs({QString()});
@@ -190,7 +191,7 @@ TEST_F(import_test, a_cancelled_dialog_and_a_file_that_cannot_be_opened) {
     EXPECT_EQ(tail(), "インポート...キャンセル\r\n");
 }
 
-TEST_F(import_test, every_import_needs_a_result_in_the_selected_worksheet) {
+TEST_P(import_test, every_import_needs_a_result_in_the_selected_worksheet) {
     for (const char* item : {"m_csv_on_in", "m_txt_off_in", "m_cb_off_in", "m_cur_col_paste"}) {
         SCOPED_TRACE(item);
         scripted_boxes boxes({1});
@@ -200,7 +201,7 @@ TEST_F(import_test, every_import_needs_a_result_in_the_selected_worksheet) {
     }
 }
 
-TEST_F(import_test, tab_text_files_report_their_rows_or_why_they_added_none) {
+TEST_P(import_test, tab_text_files_report_their_rows_or_why_they_added_none) {
     struct tabtext_case {
         const char* name;
         const char* item;
@@ -262,7 +263,7 @@ TEST_F(import_test, tab_text_files_report_their_rows_or_why_they_added_none) {
     }
 }
 
-TEST_F(import_test, f8_appends_the_clipboard_rows_and_writes_only_the_count) {
+TEST_P(import_test, f8_appends_the_clipboard_rows_and_writes_only_the_count) {
     show("SELECT id, name FROM ten ORDER BY id");
     ui::set_clipboard_text("11\ta\r\n12\t\"b\r\nc\"\r\n");
     grid()->set_focus();
@@ -275,10 +276,13 @@ TEST_F(import_test, f8_appends_the_clipboard_rows_and_writes_only_the_count) {
     ui::set_clipboard_text("ID\tNAME\r\n13\td");
     choose("m_cb_on_in");
     EXPECT_EQ(rows_of(grid()).last(), "13|d");
-    EXPECT_EQ(tail(), "2件 追加しました\r\n1件 追加しました\r\n");
+    ui::set_clipboard_text("14\te");
+    window->menu().toolbar_item("m_cb_off_in")->trigger();
+    EXPECT_EQ(rows_of(grid()).last(), "14|e");
+    EXPECT_EQ(tail(), "2件 追加しました\r\n1件 追加しました\r\n1件 追加しました\r\n");
 }
 
-TEST_F(import_test, clipboard_rows_that_cannot_be_pasted_leave_the_log_alone) {
+TEST_P(import_test, clipboard_rows_that_cannot_be_pasted_leave_the_log_alone) {
     show("SELECT id, name FROM ten ORDER BY id");
     auto* image = new QMimeData;
     image->setImageData(QImage(4, 4, QImage::Format_RGB32));
@@ -299,7 +303,7 @@ TEST_F(import_test, clipboard_rows_that_cannot_be_pasted_leave_the_log_alone) {
     }
 }
 
-TEST_F(import_test, without_editing_f8_and_f10_do_nothing) {
+TEST_P(import_test, without_editing_f8_and_f10_do_nothing) {
     reload_with({"READONLY=YES"});
     show("SELECT id, name FROM ten ORDER BY id");
     ui::set_clipboard_text("11\ta\r\n");
@@ -320,7 +324,7 @@ QStringList names_of(const datawindow* dw) {
     return names;
 }
 
-TEST_F(import_test, the_clipboard_lines_overwrite_the_current_column_from_the_current_row) {
+TEST_P(import_test, the_clipboard_lines_overwrite_the_current_column_from_the_current_row) {
     const QStringList n{"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"};
     struct paste_case {
         const char* name;
@@ -352,7 +356,11 @@ TEST_F(import_test, the_clipboard_lines_overwrite_the_current_column_from_the_cu
         grid()->set_column(2);
         grid()->set_focus();
         ui::set_clipboard_text(c.clipboard);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        if (c.row == 1) {
+            window->menu().toolbar_item("m_cur_col_paste")->trigger();
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        }
         grid()->accept_text();
         EXPECT_EQ(names_of(grid()), c.names);
         EXPECT_EQ(grid()->row_count(), 10);
@@ -363,7 +371,7 @@ TEST_F(import_test, the_clipboard_lines_overwrite_the_current_column_from_the_cu
     }
 }
 
-TEST_F(import_test, a_rejected_value_in_the_column_paste_asks_whether_to_go_on) {
+TEST_P(import_test, a_rejected_value_in_the_column_paste_asks_whether_to_go_on) {
     for (const int answer : {1, 2}) {
         SCOPED_TRACE(answer == 1 ? "Yes" : "No");
         show("SELECT id, name FROM ten ORDER BY id");
@@ -385,5 +393,8 @@ TEST_F(import_test, a_rejected_value_in_the_column_paste_asks_whether_to_go_on) 
         EXPECT_EQ(grid()->get_row(), 4);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(databases, import_test, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
 }  // namespace

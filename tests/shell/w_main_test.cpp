@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/constants.h"
 #include "platform/grid/datawindow.h"
@@ -346,4 +347,18 @@ TEST_F(shell_test, connect_command_shows_the_one_connection_window) {
     // Not connected: disconnect does nothing and asks nothing.
     window->menu().item("m_disconnect")->trigger();
     EXPECT_FALSE(window->wf_is_connect());
+}
+
+TEST_F(shell_test, connection_window_is_a_pop_up_owned_by_the_main_window) {
+    window->show();
+    window->wf_open_win("connect");
+    w_connect* w = window->connect_window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
+    // The window system keeps a window above its owner only for the dialog types: a plain
+    // window with a transient parent is still an independent top-level window on X11.
+    EXPECT_EQ(w->windowHandle()->type(), Qt::Dialog);
 }

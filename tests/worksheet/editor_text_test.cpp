@@ -56,4 +56,16 @@ TEST_F(run_test, the_sql_view_copies_its_text_exactly) {
     EXPECT_EQ(ui::clipboard_text(), source);
 }
 
+TEST_F(run_test, copy_and_paste_in_the_editor_keep_the_characters) {
+    const QString text = "SELECT 'A" + nbsp + "B'\r\nFROM t -- c" + line_separator + "d";
+    page()->uf_set_sql(text);
+    page()->mle_sql->selectAll();
+    page()->mle_sql->copy();
+    EXPECT_EQ(ui::clipboard_text(), text);
+
+    page()->uf_set_sql(QString());
+    page()->mle_sql->paste();
+    EXPECT_EQ(page()->uf_get_sql(), text);
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/constants.h"
 #include "platform/grid/datawindow.h"
@@ -181,6 +183,22 @@ TEST_F(page_test, tooltip_is_the_first_line_of_the_sql) {
         page->uf_set_sql(c.sql);  // a change of the text refreshes the tooltip
         EXPECT_EQ(window->tab_1->tabToolTip(3), c.tooltip) << c.sql;
     }
+}
+
+TEST_F(page_test, a_tooltip_longer_than_the_screen_is_cut_with_an_ellipsis) {
+    u_tabpage* page = window->wf_get_tabpage(4);
+    const int screen_width = page->screen()->availableGeometry().width();
+    const QString long_line = "SELECT " + QString("x, ").repeated(50000) + "y FROM t";
+    for (const QString& rest : {QString(), QString("\r\nFROM t\r\n").repeated(1000)}) {
+        page->uf_set_sql(long_line + rest);
+        const QString tooltip = window->tab_1->tabToolTip(3);
+        EXPECT_TRUE(tooltip.startsWith("SELECT x, x, "));
+        EXPECT_TRUE(tooltip.endsWith(QChar(0x2026)));  // …
+        EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(tooltip), screen_width);
+    }
+    // A line that fits stays whole, with the rest of a long script not read.
+    page->uf_set_sql("SELECT 1\r\n" + QString("-- more\r\n").repeated(100000));
+    EXPECT_EQ(window->tab_1->tabToolTip(3), "SELECT 1");
 }
 
 TEST_F(page_test, init_resets_the_page_to_a_fresh_worksheet) {

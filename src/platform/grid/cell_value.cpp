@@ -18,8 +18,10 @@ bool integer_fits(const grid_column& c, qlonglong v) {
 }  // namespace
 
 bool cell_value(const grid_column& column, const QString& text, QVariant& value) {
-    if (!grid_storage::convert(column.kind, text, value)) {
-        return false;
-    }
-    return column.kind != value_kind::integer || integer_fits(column, value.toLongLong());
+    return grid_storage::convert(column.kind, text, value) && value_fits(column, value);
+}
+
+bool value_fits(const grid_column& column, const QVariant& converted) {
+    return column.kind != value_kind::integer || !converted.isValid() ||
+           integer_fits(column, converted.toLongLong());
 }

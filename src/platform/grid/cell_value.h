@@ -10,3 +10,7 @@
 // The value `text` gives a cell of `column`, converted to what the column stores: false when
 // the column's type refuses it (not a number, no such date, out of the integer's range).
 bool cell_value(const grid_column& column, const QString& text, QVariant& value);
+
+// The check beyond the conversion to the column's kind (the range of an integer column), for a
+// value the storage converted itself.
+bool value_fits(const grid_column& column, const QVariant& converted);

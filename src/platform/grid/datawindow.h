@@ -218,7 +218,7 @@ class datawindow : public QWidget {
     void key(int key, Qt::KeyboardModifiers modifiers);
     // Something dragged from another control was dropped on the grid (its object name).
     void drop(const QString& source);
-    // While save_as writes a file: the rows written so far.
+    // While save_as writes: the rows written so far, every so often.
     void save_progress(long rows);
 
   private:
@@ -242,9 +242,14 @@ class datawindow : public QWidget {
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
     void mouse_event(const QWidget* source, const QPoint& pos, int kind);  // 0 press,1 dbl,2 right
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
+    // Records read but not yet stored, with the line each began on.
+    struct import_batch {
+        std::vector<std::vector<QString>> records;
+        std::vector<long> lines;
+    };
     long import_records(grid_import::record_reader& reader, long first_line);
-    void append_imported(const std::vector<std::vector<QVariant>>& rows, std::size_t count);
-    void drop_rows_after(long last_kept);  // rows that were never shown or committed
+    bool append_imported(const import_batch& batch);  // false when a field was refused
+    void drop_rows_after(long last_kept);             // rows that were never shown or committed
 
     grid_description description_;
     grid_storage storage_;

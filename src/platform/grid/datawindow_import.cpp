@@ -1,8 +1,6 @@
 // The grid's import: rows of tab-separated text from a string, a file or the clipboard, added
 // after the others as new rows. All or nothing: rows are converted and appended in batches, and
 // a line that fails takes back the rows this call added, before anything is painted.
-#include <QFile>
-
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_view.h"
 #include "platform/textfile/textfile.h"
@@ -10,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t import_batch_rows = 4096;
+constexpr std::size_t import_batch_rows = 4096;  // rows announced to the views at once
 
 }  // namespace
 
@@ -49,57 +47,55 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
     const long before = row_count();
     // In a grid of one column an empty line is that column's NULL; elsewhere it holds no row.
     const bool empty_line_is_row = column_count() == 1;
-    std::vector<std::vector<QVariant>> batch;
-    std::size_t in_batch = 0;
+    import_batch batch;
     std::vector<QString> fields;
     for (;;) {
         const int got = reader.next(fields);
-        if (got == 0) {
+        if (got < 0) {
+            import_failure_ = reader.failed();
             break;
         }
-        grid_import::failure refused;
-        if (got < 0) {
-            refused = reader.failed();
-        } else if (reader.line() < first_line || (reader.blank() && !empty_line_is_row)) {
-            continue;
-        } else {
-            if (in_batch == batch.size()) {
-                batch.emplace_back();
+        if (got == 0 || batch.records.size() == import_batch_rows) {
+            if (!append_imported(batch)) {
+                break;
             }
-            if (grid_import::row_values(description_.columns, fields, batch[in_batch], refused)) {
-                if (++in_batch == import_batch_rows) {
-                    append_imported(batch, in_batch);
-                    in_batch = 0;
-                }
-                continue;
+            batch.records.clear();
+            batch.lines.clear();
+            if (got == 0) {
+                return row_count() - before;
             }
-            refused.line = reader.line();
         }
-        drop_rows_after(before);
-        import_failure_ = refused;
-        return refused.code;
+        if (reader.line() >= first_line && !(reader.blank() && !empty_line_is_row)) {
+            batch.records.push_back(std::move(fields));
+            batch.lines.push_back(reader.line());
+            fields = {};
+        }
     }
-    append_imported(batch, in_batch);
-    return row_count() - before;
+    drop_rows_after(before);
+    return import_failure_.code;
 }
 
-void datawindow::append_imported(const std::vector<std::vector<QVariant>>& rows,
-                                 std::size_t count) {
+bool datawindow::append_imported(const import_batch& batch) {
+    const long count = long(batch.records.size());
     if (count == 0) {
-        return;
+        return true;
     }
     const long first = row_count() + 1;
+    bool stored = true;
     syncing_current_ = true;  // the views must not move the current row themselves
-    model_->insert_begin(int(first - 1), int(first - 1 + long(count) - 1));
-    for (std::size_t i = 0; i < count; ++i) {
+    model_->insert_begin(int(first - 1), int(first - 1 + count - 1));
+    for (long i = 0; i < count; ++i) {
+        // Every announced row is added, also after a refusal (the caller then drops them all).
         const long row = storage_.insert_row(0);
-        for (int c = 1; c <= column_count(); ++c) {
-            // Every cell is set, so that even a row of NULLs is a changed new row.
-            storage_.set_item(row, c, rows[i][std::size_t(c - 1)]);
+        if (stored && !grid_import::store_row(storage_, row, description_.columns,
+                                              batch.records[std::size_t(i)], import_failure_)) {
+            import_failure_.line = batch.lines[std::size_t(i)];
+            stored = false;
         }
     }
     model_->insert_end();
     syncing_current_ = false;
+    return stored;
 }
 
 void datawindow::drop_rows_after(long last_kept) {

@@ -64,8 +64,10 @@ int datawindow::save_as(const QString& file, save_format format, bool heading,
     for (int c = 1; c <= column_count(); ++c) {
         headings << column_dbname(c);
     }
+    save_options options;
+    options.progress = [this](long rows) { emit save_progress(rows); };
     if (format == save_format::clipboard) {
-        const QString text = rows_text(storage_, headings, heading);
+        const QString text = rows_text(storage_, headings, heading, options);
         ui::set_clipboard_text(text);
         if (ui::clipboard_text() != text) {
             out.error = QStringLiteral("クリップボードに書き込めません");
@@ -78,7 +80,5 @@ int datawindow::save_as(const QString& file, save_format format, bool heading,
     if (path.isEmpty()) {
         return 0;
     }
-    save_options options;
-    options.progress = [this](long rows) { emit save_progress(rows); };
     return save_rows(storage_, headings, heading, format, path, out, options) ? 1 : -1;
 }

@@ -136,7 +136,7 @@ int record_reader::next(std::vector<QString>& fields) {
             pos = q + 1;
             break;
         }
-        fields.push_back(value);
+        fields.push_back(std::move(value));
         if (pos >= line_.size()) {
             return 1;
         }
@@ -147,20 +147,23 @@ int record_reader::next(std::vector<QString>& fields) {
     }
 }
 
-bool row_values(const QVector<grid_column>& columns, const std::vector<QString>& fields,
-                std::vector<QVariant>& values, failure& fail) {
-    values.resize(std::size_t(columns.size()));
+bool store_row(grid_storage& rows, long row, const QVector<grid_column>& columns,
+               const std::vector<QString>& fields, failure& fail) {
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        QVariant& value = values[std::size_t(i)];
-        if (std::size_t(i) >= fields.size() || fields[std::size_t(i)].isEmpty()) {
-            value = QVariant();
+        const int column = int(i + 1);
+        const std::size_t at = std::size_t(i);
+        if (at >= fields.size() || fields[at].isEmpty()) {
+            rows.set_item(row, column, QVariant());  // even a row of NULLs is a changed new row
             continue;
         }
-        const QString& field = fields[std::size_t(i)];
-        if (!cell_value(columns[i], field, value)) {
+        // The storage converts the text as the cell editor's check does (cell_value); only an
+        // integer column checks more than that.
+        if (!rows.set_item(row, column, fields[at]) ||
+            (columns[i].kind == value_kind::integer &&
+             !value_fits(columns[i], rows.item(row, column)))) {
             fail.code = refused_value;
-            fail.column = int(i + 1);
-            fail.field = field;
+            fail.column = column;
+            fail.field = fields[at];
             return false;
         }
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/grid/grid_description.h"
+#include "platform/grid/grid_storage.h"
 #include "platform/textfile/utf8_sniff.h"
 
 namespace textfile {
@@ -78,11 +79,12 @@ class record_reader {
     failure failure_;
 };
 
-// The ONE place a record's fields become the values of a grid row: `values` gets one value per
-// column of `columns`. False when a column refuses its field; `fail` then names it (its line is
-// the caller's).
-bool row_values(const QVector<grid_column>& columns, const std::vector<QString>& fields,
-                std::vector<QVariant>& values, failure& fail);
+// The ONE place a record's fields become a grid row: stores them in row `row` of `rows` (a row
+// with every cell null), each converted as a typed edit of that column converts it. False when a
+// column refuses its field; `fail` then names it (its line is the caller's) and the row holds
+// what was stored before it.
+bool store_row(grid_storage& rows, long row, const QVector<grid_column>& columns,
+               const std::vector<QString>& fields, failure& fail);
 
 // Whether a file name has the extension the file import reads (.txt, in any letter case).
 bool readable_extension(const QString& path);

@@ -39,7 +39,7 @@ struct save_report {
 struct save_options {
     // Called every so often while rows are written, with the number written so far.
     std::function<void(long rows)> progress;
-    int progress_millis = 100;
+    int progress_millis = 20;   // often enough for a window painted on time
     long sheet_rows = 1048576;  // rows of one worksheet, its heading line included
 };
 
@@ -59,4 +59,5 @@ bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_
                const save_options& options = {});
 
 // The rows in the tab-text layout, each line ended by CR LF: the clipboard's text.
-QString rows_text(const grid_storage& rows, const QStringList& headings, bool with_heading);
+QString rows_text(const grid_storage& rows, const QStringList& headings, bool with_heading,
+                  const save_options& options = {});

@@ -112,7 +112,86 @@ QString normal_decimal(bool negative, QString digits, int scale) {
     return (negative && !zero) ? "-" + digits : digits;
 }
 
+// Reads `count` digits at `pos` (moving it); -1 when they are not all there.
+int digits_at(const QString& text, qsizetype& pos, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i, ++pos) {
+        if (pos >= text.size() || !text[pos].isDigit() || text[pos].unicode() > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[pos].unicode() - '0');
+    }
+    return value;
+}
+
+// One or two digits.
+int short_number_at(const QString& text, qsizetype& pos) {
+    const int first = digits_at(text, pos, 1);
+    if (first < 0 || pos >= text.size() || !text[pos].isDigit() || text[pos].unicode() > '9') {
+        return first;
+    }
+    return first * 10 + digits_at(text, pos, 1);
+}
+
+// The common forms read directly ("2024/1/2", "2024-01-02", "20240102"), as the general
+// parsing below reads them, only much faster: a million imported dates would otherwise spend
+// seconds in the format parser. False when the text is none of them.
+bool quick_date(const QString& text, QDate& date) {
+    qsizetype pos = 0;
+    const int year = digits_at(text, pos, 4);
+    if (year < 0 || pos >= text.size()) {
+        return false;
+    }
+    int month = 0, day = 0;
+    const QChar separator = text[pos];
+    if (separator == QLatin1Char('/') || separator == QLatin1Char('-')) {
+        ++pos;
+        month = short_number_at(text, pos);
+        if (month < 0 || pos >= text.size() || text[pos] != separator) {
+            return false;
+        }
+        ++pos;
+        day = short_number_at(text, pos);
+    } else {
+        month = digits_at(text, pos, 2);
+        day = digits_at(text, pos, 2);
+    }
+    if (month < 0 || day < 0 || pos != text.size()) {
+        return false;
+    }
+    date = QDate(year, month, day);  // invalid for a day the month does not have
+    return true;
+}
+
+// "H:mm", "H:mm:ss" and "H:mm:ss.zzz" read directly; false for any other text.
+bool quick_time(const QString& text, QTime& time) {
+    qsizetype pos = 0;
+    const int hour = short_number_at(text, pos);
+    if (hour < 0 || pos >= text.size() || text[pos] != QLatin1Char(':')) {
+        return false;
+    }
+    ++pos;
+    const int minute = digits_at(text, pos, 2);
+    int second = 0, millis = 0;
+    if (minute >= 0 && pos < text.size() && text[pos] == QLatin1Char(':')) {
+        ++pos;
+        second = digits_at(text, pos, 2);
+        if (second >= 0 && pos < text.size() && text[pos] == QLatin1Char('.')) {
+            ++pos;
+            millis = digits_at(text, pos, 3);
+        }
+    }
+    if (minute < 0 || second < 0 || millis < 0 || pos != text.size()) {
+        return false;
+    }
+    time = QTime(hour, minute, second, millis);
+    return true;
+}
+
 QDate parse_date(const QString& text) {
+    if (QDate quick; quick_date(text, quick)) {
+        return quick;
+    }
     for (const char* form : {"yyyy/M/d", "yyyy-M-d", "yyyyMMdd"}) {
         const QDate d = QDate::fromString(text, QString::fromLatin1(form));
         if (d.isValid()) {
@@ -123,6 +202,9 @@ QDate parse_date(const QString& text) {
 }
 
 QTime parse_time(const QString& text) {
+    if (QTime quick; quick_time(text, quick)) {
+        return quick;
+    }
     for (const char* form : {"H:mm:ss.zzz", "H:mm:ss", "H:mm"}) {
         const QTime t = QTime::fromString(text, QString::fromLatin1(form));
         if (t.isValid()) {

@@ -1,6 +1,6 @@
 #pragma once
 // Inner parts of the result grid's view: the model that reads cells on demand, the two panes
-// with their headings, and the cell editor. Only datawindow.cpp and grid_view.cpp use them.
+// with their headings, and the cell editor. Only datawindow*.cpp and grid_view.cpp use them.
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

@@ -24,7 +24,7 @@ void process_pending_events_but_input();
 // per step of a loop costs a clock read, not an event pass.
 class breather {
   public:
-    explicit breather(int millis = 20) : millis_(millis) { clock_.start(); }
+    explicit breather(int millis = 15) : millis_(millis) { clock_.start(); }
     void operator()() {
         if (clock_.elapsed() >= millis_) {
             process_pending_events_but_input();
