@@ -117,6 +117,9 @@ class column_matcher {
         if (!could_match_) {
             return false;
         }
+        if (v.kind == value_kind::integer && written_length(v.number) < matcher.length()) {
+            return false;  // too few digits to hold the search text
+        }
         if (!remembers_) {
             return matcher.matches(exact_text(v));
         }
@@ -135,6 +138,16 @@ class column_matcher {
     }
 
   private:
+    // Characters of an integer written in decimal, its sign included.
+    static qsizetype written_length(std::int64_t n) {
+        qsizetype length = n < 0 ? 2 : 1;
+        for (std::uint64_t rest = n < 0 ? 0 - std::uint64_t(n) : std::uint64_t(n); rest >= 10;
+             rest /= 10) {
+            ++length;
+        }
+        return length;
+    }
+
     static constexpr std::size_t max_values = 1 << 16;
     bool could_match_;
     bool remembers_ = false;

@@ -23,6 +23,8 @@ class text_matcher {
     // dates are written with a few characters only, so their cells need no text at all when
     // the search text holds any other.
     bool can_match(value_kind kind) const;
+    // Characters of the search text as compared.
+    qsizetype length() const { return needle_.size(); }
 
   private:
     QString needle_;  // in upper case without the case option

@@ -230,6 +230,43 @@ TEST(data_search, finds_values_kept_as_the_databases_own_text) {
     }
 }
 
+TEST(data_search, integers_are_found_by_all_their_digits_and_sign) {
+    grid_storage s({value_kind::integer});
+    const qlonglong values[] = {std::numeric_limits<qlonglong>::min(), -1234567, 0, 9, 10, 99999999,
+                                std::numeric_limits<qlonglong>::max()};
+    for (const qlonglong v : values) {
+        s.set_item(s.insert_row(0), 1, v);
+    }
+    const struct {
+        const char* find;
+        std::vector<long> rows;
+    } cases[] = {
+        {"-9223372036854775808", {1}},
+        {"9223372036854775807", {7}},
+        {"-1234567", {2}},
+        {"1234567", {2}},
+        {"0", {1, 3, 5, 7}},
+        {"99999999", {6}},
+        {"10", {5}},
+        {"-0", {}},
+        {"92233720368547758070", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        const text_matcher matcher(c.find, false);
+        const data_search search(s, matcher, {1}, false);
+        std::vector<long> found;
+        int within = 1;
+        const bool stop = false;
+        for (data_search_result r = search.run(1, within, stop, {});
+             r.end == data_search_result::hit; r = search.run(r.row + 1, within, stop, {})) {
+            found.push_back(r.row);
+            within = 1;
+        }
+        EXPECT_EQ(found, c.rows);
+    }
+}
+
 TEST(data_search, repeated_dates_and_reals_give_the_same_answer_every_time) {
     // Such cells are matched once per distinct value: a remembered answer must be the answer.
     grid_storage s({value_kind::date, value_kind::real});
