@@ -1,6 +1,7 @@
 #include "platform/grid/grid_fetch.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/session/odbc_diag.h"
 
@@ -10,43 +11,16 @@ constexpr SQLULEN block_rows = 1000;
 constexpr SQLLEN block_bytes = 8 << 20;  // bound buffers of one block at most
 constexpr int max_bound_chars = 4000;    // longer texts are bound short and read again whole
 
-std::int64_t days_from_civil(int y, int m, int d) {
-    // Julian day number of a proleptic Gregorian date (the numbering QDate uses).
-    const int a = (14 - m) / 12;
-    const std::int64_t yy = std::int64_t(y) + 4800 - a;
-    const int mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
+// Dates and times are read as the driver's text and parsed here: the text keeps every digit of
+// a fraction, and a value the typed form cannot hold (24:00:00, an out-of-range year) stays
+// the text the driver gave instead of turning into another date or NULL.
+constexpr SQLLEN temporal_text_bytes = 64;
 
-// "H:MM:SS" with an optional fraction, as drivers write a time, in microseconds; -1 when the
-// text is no time.
-std::int64_t time_micros(const char* text, std::size_t length) {
-    std::size_t i = 0;
-    auto number = [&](std::size_t max_digits, int& out) {
-        const std::size_t start = i;
-        out = 0;
-        while (i < length && i - start < max_digits && text[i] >= '0' && text[i] <= '9') {
-            out = out * 10 + (text[i++] - '0');
-        }
-        return i > start;
-    };
-    while (i < length && text[i] == ' ') {
-        ++i;
-    }
-    int hour = 0, minute = 0, second = 0;
-    if (!number(2, hour) || i >= length || text[i++] != ':' || !number(2, minute) || i >= length ||
-        text[i++] != ':' || !number(2, second) || hour > 23 || minute > 59 || second > 59) {
-        return -1;
-    }
-    std::int64_t fraction = 0;
-    if (i < length && text[i] == '.') {
-        ++i;
-        for (int digits = 0; digits < 6; ++digits) {
-            const bool digit = i < length && text[i] >= '0' && text[i] <= '9';
-            fraction = fraction * 10 + (digit ? text[i++] - '0' : 0);
-        }
-    }
-    return ((hour * 60LL + minute) * 60 + second) * 1000000 + fraction;
+// A GUID in the lower-case form of RFC 4122 (and of PostgreSQL), not the driver's upper case.
+QString guid_text(const SQLGUID& g) {
+    return QString::asprintf("%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", g.Data1, g.Data2,
+                             g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                             g.Data4[5], g.Data4[6], g.Data4[7]);
 }
 
 }  // namespace
@@ -96,11 +70,19 @@ bool grid_fetch::execute(const QString& sql) {
     SQLUINTEGER getdata = 0;
     SQLGetInfoW(dbc_, SQL_GETDATA_EXTENSIONS, &getdata, sizeof getdata, nullptr);
     can_position_ = (getdata & SQL_GD_BLOCK) && (getdata & SQL_GD_BOUND);
+    // SQLite lets any column hold any value, and its driver gives NULL for a text in an
+    // INTEGER or REAL column asked for as a number: its numbers are read as text.
+    SQLWCHAR dbms[64] = {};
+    SQLSMALLINT dbms_bytes = 0;
+    SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbms_bytes);
+    numbers_as_text_ = odbc::from_wide(dbms, std::clamp<SQLLEN>(dbms_bytes / 2, 0, 63))
+                           .startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive);
 
     bool may_overflow = false;
     SQLLEN row_bytes = 0;
     for (const grid_column& c : description_.columns) {
-        may_overflow |= c.kind == value_kind::text || c.kind == value_kind::decimal;
+        may_overflow |=
+            numbers_as_text_ || (c.kind != value_kind::integer && c.kind != value_kind::real);
         row_bytes += c.kind == value_kind::text
                          ? SQLLEN(std::clamp(c.size, 1, max_bound_chars) + 1) * 2
                          : 64;
@@ -154,6 +136,11 @@ bool grid_fetch::bind_columns() {
         b.kind = c.kind;
         switch (c.kind) {
             case value_kind::text:
+                if (c.sql_type == SQL_GUID) {
+                    b.c_type = SQL_C_GUID;
+                    b.element_bytes = sizeof(SQLGUID);
+                    break;
+                }
                 b.c_type = SQL_C_WCHAR;
                 b.element_bytes = SQLLEN(std::clamp(c.size, 1, max_bound_chars) + 1) * 2;
                 break;
@@ -162,25 +149,25 @@ bool grid_fetch::bind_columns() {
                 b.element_bytes = std::clamp(c.size + 4, 24, 64);
                 break;
             case value_kind::integer:
-                b.c_type = SQL_C_SBIGINT;
-                b.element_bytes = sizeof(SQLBIGINT);
+                b.c_type = numbers_as_text_ ? SQL_C_CHAR : SQL_C_SBIGINT;
+                b.element_bytes = numbers_as_text_ ? temporal_text_bytes : sizeof(SQLBIGINT);
                 break;
             case value_kind::real:
-                b.c_type = SQL_C_DOUBLE;
-                b.element_bytes = sizeof(SQLDOUBLE);
+                if (numbers_as_text_) {
+                    b.c_type = SQL_C_CHAR;
+                    b.element_bytes = temporal_text_bytes;
+                    break;
+                }
+                // A REAL read as a float keeps the float's digits; read as a double it would
+                // show the noise of the widening.
+                b.c_type = c.single ? SQL_C_FLOAT : SQL_C_DOUBLE;
+                b.element_bytes = c.single ? sizeof(SQLREAL) : sizeof(SQLDOUBLE);
                 break;
             case value_kind::date:
-                b.c_type = SQL_C_TYPE_DATE;
-                b.element_bytes = sizeof(SQL_DATE_STRUCT);
-                break;
             case value_kind::datetime:
-                b.c_type = SQL_C_TYPE_TIMESTAMP;
-                b.element_bytes = sizeof(SQL_TIMESTAMP_STRUCT);
-                break;
             case value_kind::time:
-                // As text: the time structure of ODBC has no fraction of a second.
                 b.c_type = SQL_C_CHAR;
-                b.element_bytes = 40;
+                b.element_bytes = temporal_text_bytes;
                 break;
         }
         b.buffer = std::make_unique_for_overwrite<unsigned char[]>(b.element_bytes * rowset_);
@@ -198,26 +185,49 @@ bool grid_fetch::read_whole(SQLUSMALLINT column, SQLSMALLINT c_type, SQLULEN row
     out.clear();
     if (rowset_ > 1 && !SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row_in_block + 1),
                                                 SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+        fail(SQL_HANDLE_STMT, stmt_);
         return false;
     }
     const SQLLEN terminator = c_type == SQL_C_WCHAR ? 2 : 1;
-    char piece[16384];
-    while (true) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt_, column, c_type, piece, sizeof piece, &indicator);
-        if (rc == SQL_NO_DATA) {
-            return true;
+    // Few large pieces: a driver may convert the whole rest of the value for every piece, so
+    // many small pieces of a value of 100 MB would take minutes. The first piece tells the
+    // length (or that it is unknown: then each piece doubles).
+    SQLLEN piece = 1 << 16;
+    try {
+        while (true) {
+            const std::size_t used = out.size();
+            out.resize(used + std::size_t(piece));
+            SQLLEN indicator = 0;
+            const SQLRETURN rc =
+                SQLGetData(stmt_, column, c_type, out.data() + used, piece, &indicator);
+            if (rc == SQL_NO_DATA) {
+                out.resize(used);
+                return true;
+            }
+            if (!SQL_SUCCEEDED(rc)) {
+                fail(SQL_HANDLE_STMT, stmt_);
+                out.clear();
+                return false;
+            }
+            if (indicator == SQL_NULL_DATA) {
+                out.clear();
+                return true;
+            }
+            const bool more = indicator == SQL_NO_TOTAL || indicator > piece - terminator;
+            if (!more) {
+                out.resize(used + std::size_t(indicator));
+                return true;
+            }
+            out.resize(used + std::size_t(piece - terminator));
+            piece = indicator == SQL_NO_TOTAL ? piece * 2
+                                              : indicator - (piece - terminator) + terminator;
         }
-        if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) {
-            return rc != SQL_ERROR && rc != SQL_INVALID_HANDLE;
-        }
-        const bool more =
-            indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof piece) - terminator;
-        const SQLLEN bytes = more ? SQLLEN(sizeof piece) - terminator : indicator;
-        out.insert(out.end(), piece, piece + bytes);
-        if (!more) {
-            return true;
-        }
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        out.shrink_to_fit();
+        error_code_ = -1;
+        error_text_ = QStringLiteral("値が大きすぎてメモリに読み込めません（列 %1）").arg(column);
+        return false;
     }
 }
 
@@ -238,7 +248,21 @@ long grid_fetch::read(grid_storage& target, long max_rows) {
             ended_ = true;
             return -1;
         }
-        store_block(target, fetched_);
+        const long before = target.row_count();
+        try {
+            store_block(target, fetched_);
+        } catch (const std::bad_alloc&) {
+            // The rows so far stay (those of this block as nulls: some of their cells were
+            // never written); the grid says why the rest is missing. A fetch target's row r
+            // is its storage index r - 1.
+            for (long row = before + 1; row <= target.row_count(); ++row) {
+                for (int c = 0; c < target.column_count(); ++c) {
+                    target.put_null(c, std::uint32_t(row - 1));
+                }
+            }
+            error_code_ = -1;
+            error_text_ = QStringLiteral("メモリが足りないため、残りの行を読み込めません");
+        }
         if (error_code_ != 0) {
             ended_ = true;
             return -1;
@@ -268,9 +292,16 @@ void grid_fetch::store_block(grid_storage& target, SQLULEN rows) {
             const unsigned char* at = base + r * SQLULEN(b.element_bytes);
             switch (b.kind) {
                 case value_kind::text: {
+                    if (b.c_type == SQL_C_GUID) {
+                        SQLGUID guid;
+                        std::memcpy(&guid, at, sizeof guid);
+                        const QString text = guid_text(guid);
+                        target.put_text(col, index, reinterpret_cast<const char16_t*>(text.utf16()),
+                                        std::size_t(text.size()));
+                        break;
+                    }
                     if (length == SQL_NO_TOTAL || length > b.element_bytes - 2) {
                         if (!read_whole(SQLUSMALLINT(col + 1), SQL_C_WCHAR, r, whole)) {
-                            fail(SQL_HANDLE_STMT, stmt_);
                             target.put_null(col, index);
                             break;
                         }
@@ -282,63 +313,90 @@ void grid_fetch::store_block(grid_storage& target, SQLULEN rows) {
                                     std::size_t(length) / 2);
                     break;
                 }
-                case value_kind::decimal: {
-                    const char* digits = reinterpret_cast<const char*>(at);
+                case value_kind::integer:
+                case value_kind::real:
+                    if (b.c_type != SQL_C_CHAR) {
+                        if (b.kind == value_kind::integer) {
+                            SQLBIGINT v;
+                            std::memcpy(&v, at, sizeof v);
+                            target.put_integer(col, index, v);
+                        } else if (b.c_type == SQL_C_FLOAT) {
+                            SQLREAL v;
+                            std::memcpy(&v, at, sizeof v);
+                            target.put_real(col, index, double(v));
+                        } else {
+                            SQLDOUBLE v;
+                            std::memcpy(&v, at, sizeof v);
+                            target.put_real(col, index, v);
+                        }
+                        break;
+                    }
+                    [[fallthrough]];  // a number the driver wrote as text
+                case value_kind::decimal:
+                case value_kind::date:
+                case value_kind::datetime:
+                case value_kind::time: {
+                    const char* text = reinterpret_cast<const char*>(at);
                     std::size_t n = std::size_t(length);
                     if (length == SQL_NO_TOTAL || length > b.element_bytes - 1) {
                         if (!read_whole(SQLUSMALLINT(col + 1), SQL_C_CHAR, r, whole)) {
-                            fail(SQL_HANDLE_STMT, stmt_);
                             target.put_null(col, index);
                             break;
                         }
-                        digits = whole.data();
+                        text = whole.data();
                         n = whole.size();
                     }
-                    target.put_decimal(col, index, digits, n);
-                    break;
-                }
-                case value_kind::integer: {
-                    SQLBIGINT v;
-                    std::memcpy(&v, at, sizeof v);
-                    target.put_integer(col, index, v);
-                    break;
-                }
-                case value_kind::real: {
-                    SQLDOUBLE v;
-                    std::memcpy(&v, at, sizeof v);
-                    target.put_real(col, index, v);
-                    break;
-                }
-                case value_kind::date: {
-                    SQL_DATE_STRUCT d;
-                    std::memcpy(&d, at, sizeof d);
-                    target.put_days(col, index, days_from_civil(d.year, d.month, d.day));
-                    break;
-                }
-                case value_kind::datetime: {
-                    SQL_TIMESTAMP_STRUCT t;
-                    std::memcpy(&t, at, sizeof t);
-                    const std::int64_t days =
-                        days_from_civil(t.year, t.month, t.day) - unix_epoch_julian_day;
-                    target.put_micros(col, index,
-                                      days * micros_per_day +
-                                          ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000000 +
-                                          t.fraction / 1000);
-                    break;
-                }
-                case value_kind::time: {
-                    const std::int64_t micros =
-                        time_micros(reinterpret_cast<const char*>(at),
-                                    std::min<std::size_t>(std::size_t(length),
-                                                          std::size_t(b.element_bytes - 1)));
-                    if (micros < 0) {
-                        target.put_null(col, index);
-                    } else {
-                        target.put_micros(col, index, micros);
-                    }
+                    store_text_value(target, col, index, text, n);
                     break;
                 }
             }
         }
     }
+}
+
+void grid_fetch::store_text_value(grid_storage& target, int col, std::uint32_t index,
+                                  const char* text, std::size_t n) {
+    std::int64_t number = 0;
+    switch (bindings_[std::size_t(col)].kind) {
+        case value_kind::decimal:
+            target.put_decimal(col, index, text, n);  // keeps a non-number as its text
+            return;
+        case value_kind::date:
+            if (parse_date_text(text, n, number)) {
+                target.put_days(col, index, number);
+                return;
+            }
+            break;
+        case value_kind::datetime:
+            if (parse_datetime_text(text, n, number)) {
+                target.put_micros(col, index, number);
+                return;
+            }
+            break;
+        case value_kind::time:
+            if (parse_time_text(text, n, number)) {
+                target.put_micros(col, index, number);
+                return;
+            }
+            break;
+        case value_kind::integer:
+            if (const auto r = std::from_chars(text, text + n, number);
+                r.ec == std::errc() && r.ptr == text + n && n > 0) {
+                target.put_integer(col, index, number);
+                return;
+            }
+            break;
+        case value_kind::real: {
+            double real = 0;
+            if (const auto r = std::from_chars(text, text + n, real);
+                r.ec == std::errc() && r.ptr == text + n && n > 0) {
+                target.put_real(col, index, real);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    target.put_kept_text(col, index, text, n);
 }

@@ -33,6 +33,8 @@ class grid_fetch {
     // 0 at the end of the result, -1 on a database error (see error()).
     long read(grid_storage& target, long max_rows);
     void close();
+    // Forgets the statement without freeing it: its connection was dropped, which freed it.
+    void abandon() { stmt_ = SQL_NULL_HSTMT; }
 
     SQLHSTMT statement() const { return stmt_; }
     long error_code() const { return error_code_; }
@@ -56,6 +58,10 @@ class grid_fetch {
     bool read_whole(SQLUSMALLINT column, SQLSMALLINT c_type, SQLULEN row_in_block,
                     std::vector<char>& out);
     void store_block(grid_storage& target, SQLULEN rows);
+    // A value the driver wrote as text (a decimal, date, date-time, time, or any number of
+    // SQLite), into its typed slot or, when it does not fit there, kept as that text.
+    void store_text_value(grid_storage& target, int col, std::uint32_t index, const char* text,
+                          std::size_t n);
 
     SQLHDBC dbc_;
     const grid_description& description_;
@@ -65,6 +71,7 @@ class grid_fetch {
     std::vector<SQLUSMALLINT> row_status_;
     std::vector<binding> bindings_;
     bool can_position_ = false;
+    bool numbers_as_text_ = false;  // the driver's numbers are read as its text (SQLite)
     bool ended_ = false;
     long error_code_ = 0;
     QString error_text_;

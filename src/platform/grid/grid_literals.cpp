@@ -82,19 +82,34 @@ QString fraction_of(const QString& text) {
 
 }  // namespace
 
+// Only reals need the value itself (their exact text has too few digits); a text cell tells a
+// null from an empty text only by its value; every other kind is null exactly when its exact
+// text is empty. Reading no more than that keeps a commit of many rows cheap.
 literal_value current_value(const grid_storage& s, long row, int column) {
-    return neutral(s.kind(column), s.is_null(row, column), s.item(row, column),
-                   s.item_text(row, column));
+    const value_kind k = s.kind(column);
+    const bool null = s.is_null(row, column);
+    return neutral(k, null, k == value_kind::real ? s.item(row, column) : QVariant(),
+                   null ? QString() : s.item_text(row, column));
 }
 
 literal_value original_value(const grid_storage& s, long row, int column) {
-    const QVariant value = s.original_item(row, column);
-    return neutral(s.kind(column), !value.isValid(), value, s.original_item_text(row, column));
+    const value_kind k = s.kind(column);
+    if (k == value_kind::real || k == value_kind::text) {
+        const QVariant value = s.original_item(row, column);
+        return neutral(k, !value.isValid(), value, value.toString());
+    }
+    const QString text = s.original_item_text(row, column);
+    return neutral(k, text.isEmpty(), QVariant(), text);
 }
 
 literal_value deleted_value(const grid_storage& s, long index, int column) {
-    const QVariant value = s.deleted_item(index, column);
-    return neutral(s.kind(column), !value.isValid(), value, s.deleted_item_text(index, column));
+    const value_kind k = s.kind(column);
+    if (k == value_kind::real || k == value_kind::text) {
+        const QVariant value = s.deleted_item(index, column);
+        return neutral(k, !value.isValid(), value, value.toString());
+    }
+    const QString text = s.deleted_item_text(index, column);
+    return neutral(k, text.isEmpty(), QVariant(), text);
 }
 
 QString quoted_text(const QString& text) {

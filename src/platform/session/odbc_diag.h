@@ -15,8 +15,10 @@ QString diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, long* native = nu
 
 // A NUL-terminated UTF-16 copy for the W functions (unixODBC's SQLWCHAR is 16 bits).
 std::vector<SQLWCHAR> wide(const QString& text);
+// The characters exactly as the driver gave them: no byte-order mark is read into a leading
+// U+FEFF or U+FFFE (QString::fromUtf16 would drop the one and byte-swap after the other).
 inline QString from_wide(const SQLWCHAR* text, SQLLEN length_chars) {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length_chars);
+    return QString(reinterpret_cast<const QChar*>(text), qsizetype(length_chars));
 }
 
 }  // namespace odbc

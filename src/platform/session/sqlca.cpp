@@ -56,7 +56,8 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
     SQLDescribeColW(stmt, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable);
-    QString text;
+    // The pieces are joined first and decoded once: a piece may end inside a surrogate pair.
+    std::vector<SQLWCHAR> whole;
     std::vector<SQLWCHAR> buffer(1024);
     for (;;) {
         SQLLEN indicator = 0;
@@ -75,11 +76,12 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
             (indicator == SQL_NO_TOTAL || SQLULEN(indicator) >= buffer.size() * sizeof(SQLWCHAR))
                 ? SQLLEN(buffer.size() - 1)
                 : indicator / SQLLEN(sizeof(SQLWCHAR));
-        text += odbc::from_wide(buffer.data(), chars);
+        whole.insert(whole.end(), buffer.begin(), buffer.begin() + chars);
         if (rc == SQL_SUCCESS) {
             break;
         }
     }
+    const QString text = odbc::from_wide(whole.data(), SQLLEN(whole.size()));
     switch (type) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
