@@ -1,0 +1,77 @@
+#include "shell/sheet_keeper.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "shell/w_main.h"
+#include "worksheet/u_tabpage.h"
+
+sheet_keeper::sheet_keeper(w_main* window, const QString& path)
+    : QObject(window), window_(window), path_(path), writer_(path) {
+    for (int i = 1; i <= w_main::page_count; ++i) {
+        const QTextDocument* document = window_->wf_get_tabpage(i)->mle_sql->document();
+        connect(document, &QTextDocument::contentsChanged, this,
+                [this, document] { changed_.insert(document); });
+    }
+    timer_ = new QTimer(this);
+    timer_->setInterval(interval_ms);
+    connect(timer_, &QTimer::timeout, this, [this] { keep(false); });
+    timer_->start();
+}
+
+sheet_keeper::~sheet_keeper() = default;  // the writer writes what still waits
+
+void sheet_keeper::restore() {
+    const ini_settings& ini = window_->wf_get_ini();
+    const worksheet_state_read read = read_worksheet_state(path_, ini.iv_ini_defsql);
+    if (read.load.ok) {
+        window_->wf_apply_sql_file(read.load);
+    } else if (read.found) {
+        window_->wf_get_tabpage(1)->uf_add_msg(
+            read.set_aside_as.isEmpty()
+                ? QStringLiteral("前回のワークシートの保存ファイルが壊れているため、読み込みません"
+                                 "でした: ") +
+                      path_
+                : QStringLiteral("前回のワークシートの保存ファイルが壊れているため、読み込まず"
+                                 "に別名で残しました: ") +
+                      read.set_aside_as);
+    }
+}
+
+void sheet_keeper::keep(bool p_wait) {
+    QList<const u_tabpage*> order;
+    QList<int> colors;
+    for (int i = 1; i <= w_main::page_count; ++i) {
+        const u_tabpage* page = window_->wf_get_tabpage(i);
+        order << page;
+        colors << page->uf_get_tabbackcolor_index();
+    }
+    if (kept_once_ && changed_.isEmpty() && order == kept_order_ && colors == kept_colors_) {
+        if (p_wait) {
+            writer_.flush();
+        }
+        return;
+    }
+    worksheet_state_snapshot snapshot;
+    snapshot.defsql = window_->wf_get_ini().iv_ini_defsql;
+    snapshot.color_indexes = colors;
+    for (const u_tabpage* page : order) {
+        const QTextDocument* document = page->mle_sql->document();
+        auto kept = kept_texts_.find(document);
+        if (kept == kept_texts_.end() || changed_.contains(document)) {
+            // A copy of the document's text, cheap even for a long script; the line breaks are
+            // turned into CR LF by the writer.
+            kept = kept_texts_.insert(document, document->toRawText());
+        }
+        snapshot.raw_texts << *kept;
+    }
+    changed_.clear();
+    kept_order_ = order;
+    kept_colors_ = colors;
+    kept_once_ = true;
+    writer_.write(std::move(snapshot));
+    if (p_wait) {
+        writer_.flush();
+    }
+}
