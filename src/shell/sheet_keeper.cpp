@@ -10,7 +10,8 @@
 sheet_keeper::sheet_keeper(w_main* window, const QString& path)
     : QObject(window), window_(window), path_(path), writer_(path) {
     for (int i = 1; i <= w_main::page_count; ++i) {
-        const QTextDocument* document = window_->wf_get_tabpage(i)->mle_sql->document();
+        QTextDocument* document = window_->wf_get_tabpage(i)->mle_sql->document();
+        mirrors_ << new document_mirror(document);
         connect(document, &QTextDocument::contentsChanged, this,
                 [this, document] { changed_.insert(document); });
     }
@@ -20,7 +21,12 @@ sheet_keeper::sheet_keeper(w_main* window, const QString& path)
     timer_->start();
 }
 
-sheet_keeper::~sheet_keeper() = default;  // the writer writes what still waits
+sheet_keeper::~sheet_keeper() {
+    // The writer writes what still waits; the mirrors go with the documents when these go first.
+    for (const QPointer<document_mirror>& mirror : mirrors_) {
+        delete mirror.data();
+    }
+}
 
 void sheet_keeper::restore() {
     const ini_settings& ini = window_->wf_get_ini();
@@ -57,14 +63,9 @@ void sheet_keeper::keep(bool p_wait) {
     snapshot.defsql = window_->wf_get_ini().iv_ini_defsql;
     snapshot.color_indexes = colors;
     for (const u_tabpage* page : order) {
-        const QTextDocument* document = page->mle_sql->document();
-        auto kept = kept_texts_.find(document);
-        if (kept == kept_texts_.end() || changed_.contains(document)) {
-            // A copy of the document's text, cheap even for a long script; the line breaks are
-            // turned into CR LF by the writer.
-            kept = kept_texts_.insert(document, document->toRawText());
-        }
-        snapshot.raw_texts << *kept;
+        const document_mirror* mirror = page->mle_sql->document()->findChild<document_mirror*>(
+            QString(), Qt::FindDirectChildrenOnly);
+        snapshot.raw_texts << mirror->pieces();
     }
     changed_.clear();
     kept_order_ = order;

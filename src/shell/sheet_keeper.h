@@ -2,11 +2,13 @@
 // Keeps the twenty worksheets in the state file while the program runs: a short moment after a
 // change and at closing, the texts and tab colours are handed to a writer thread.
 
-#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+
+#include "worksheet/document_mirror.h"
 
 #include "worksheet/worksheet_state_file.h"
 
@@ -34,8 +36,8 @@ class sheet_keeper : public QObject {
     const QString path_;
     QTimer* timer_ = nullptr;
     worksheet_state_writer writer_;
-    // What was last handed over: a text is copied again only when its editor changed.
-    QHash<const QTextDocument*, QString> kept_texts_;
+    // The editors' texts, followed edit by edit: taking them costs typing nothing.
+    QList<QPointer<document_mirror>> mirrors_;
     QSet<const QTextDocument*> changed_;
     QList<const u_tabpage*> kept_order_;
     QList<int> kept_colors_;

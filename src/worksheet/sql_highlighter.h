@@ -36,6 +36,8 @@ QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment);
 // lines are coloured in slices of a few milliseconds from the event loop, so typing never waits
 // for the rest of a long script.
 class sql_highlighter : public QSyntaxHighlighter {
+    Q_OBJECT
+
   public:
     explicit sql_highlighter(QTextDocument* document);
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "platform/textfile/textfile.h"
+#include "worksheet/document_mirror.h"
 #include "worksheet/editor_text.h"
 
 QString worksheet_state_path() {
@@ -57,7 +58,7 @@ void worksheet_state_writer::run() {
         // The long part, away from the user interface: line breaks, the lines, the file.
         QList<sql_file_sheet> sheets;
         for (qsizetype i = 0; i < snapshot.raw_texts.size(); ++i) {
-            sheets.append({editor_text_of_raw(std::move(snapshot.raw_texts[i])),
+            sheets.append({editor_text_of_raw(document_mirror::joined(snapshot.raw_texts[i])),
                            snapshot.color_indexes.value(i, 1)});
         }
         snapshot.raw_texts.clear();

@@ -17,7 +17,7 @@ QString worksheet_state_path();
 
 // The worksheets as taken from the editors, in tab order.
 struct worksheet_state_snapshot {
-    QList<QString> raw_texts;  // QTextDocument::toRawText of each editor
+    QList<QList<QString>> raw_texts;  // each editor's raw text in pieces (document_mirror)
     QList<int> color_indexes;
     QString defsql;
 };
