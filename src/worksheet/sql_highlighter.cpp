@@ -207,11 +207,13 @@ void sql_highlighter::defer_current_block() {
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
         setFormat(range.start, range.length, range.format);
     }
-    if (pending_from_.isNull() || block.position() < pending_from_.position()) {
-        pending_from_ = QTextCursor(block);
-    }
-    if (pending_until_.isNull() || block.position() > pending_until_.position()) {
-        pending_until_ = QTextCursor(block);
+    // Moved, not made anew: a walk over a long script defers every block after the first few.
+    if (pending_from_.isNull()) {
+        pending_from_ = pending_until_ = QTextCursor(block);
+    } else if (block.position() < pending_from_.position()) {
+        pending_from_.setPosition(block.position());
+    } else if (block.position() > pending_until_.position()) {
+        pending_until_.setPosition(block.position());
     }
     if (!resume_posted_) {
         resume_posted_ = true;
