@@ -5,7 +5,8 @@
 // median of the longest pause per case and the ratio of the medians (target: under 50 ms).
 //
 // Also: what keeping the worksheets costs the user interface after a change in the 20 MB
-// worksheet (the copy handed to the writer thread) against the whole write.
+// worksheet (the copy handed to the writer thread) against the whole write, and the longest
+// pause while typing with the worksheets kept (the baseline: the same typing without).
 //
 // Rounds: KAVOT_BENCH_ROUNDS (default 3) of KAVOT_BENCH_KEYS keystrokes (default 20) per case.
 
@@ -192,5 +193,16 @@ int main(int argc, char** argv) {
         " whole write min %.1f median %.1f ms\n",
         *std::min_element(handed.begin(), handed.end()), median(handed),
         *std::min_element(written.begin(), written.end()), median(written));
+
+    // Typing while the worksheets are kept: each edit followed, a write every second.
+    std::vector<double> kept_typing;
+    for (long r = 0; r < rounds; ++r) {
+        kept_typing.push_back(run_case(window, cases[1], keys, 2));
+    }
+    std::printf(
+        "middle, kept      longest pause: off median %7.1f ms | kept min %7.1f median"
+        " %7.1f ms | ratio %.2f\n",
+        median(cases[1].off), *std::min_element(kept_typing.begin(), kept_typing.end()),
+        median(kept_typing), median(kept_typing) / median(cases[1].off));
     return 0;
 }
