@@ -45,7 +45,18 @@ void sheet_keeper::restore() {
     }
 }
 
+void sheet_keeper::tell_write_failure() {
+    if (writer_.last_write_ok()) {
+        failure_told_ = false;
+    } else if (!failure_told_) {
+        failure_told_ = true;
+        window_->wf_get_tabpage(1)->uf_add_msg(
+            QStringLiteral("ワークシートの保存ファイルに書き込めません: ") + path_);
+    }
+}
+
 void sheet_keeper::keep(bool p_wait) {
+    tell_write_failure();
     QList<const u_tabpage*> order;
     QList<int> colors;
     for (int i = 1; i <= w_main::page_count; ++i) {
@@ -56,6 +67,7 @@ void sheet_keeper::keep(bool p_wait) {
     if (kept_once_ && changed_.isEmpty() && order == kept_order_ && colors == kept_colors_) {
         if (p_wait) {
             writer_.flush();
+            tell_write_failure();
         }
         return;
     }
@@ -74,5 +86,6 @@ void sheet_keeper::keep(bool p_wait) {
     writer_.write(std::move(snapshot));
     if (p_wait) {
         writer_.flush();
+        tell_write_failure();
     }
 }

@@ -32,6 +32,10 @@ class sheet_keeper : public QObject {
     void keep(bool p_wait);
 
   private:
+    // Tells worksheet 1 once when the state file could not be written, so that nobody trusts
+    // a copy that is not there.
+    void tell_write_failure();
+
     w_main* window_;
     const QString path_;
     QTimer* timer_ = nullptr;
@@ -42,4 +46,5 @@ class sheet_keeper : public QObject {
     QList<const u_tabpage*> kept_order_;
     QList<int> kept_colors_;
     bool kept_once_ = false;
+    bool failure_told_ = false;
 };

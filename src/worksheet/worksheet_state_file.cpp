@@ -43,6 +43,11 @@ bool worksheet_state_writer::flush() {
     return last_ok_;
 }
 
+bool worksheet_state_writer::last_write_ok() {
+    std::lock_guard lock(mutex_);
+    return last_ok_;
+}
+
 void worksheet_state_writer::run() {
     std::unique_lock lock(mutex_);
     for (;;) {

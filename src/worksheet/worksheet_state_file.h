@@ -32,6 +32,8 @@ class worksheet_state_writer {
     void write(worksheet_state_snapshot snapshot);
     // Waits until every snapshot handed over has been written; false when the last write failed.
     bool flush();
+    // Whether the last write (if any) succeeded, without waiting.
+    bool last_write_ok();
 
   private:
     void run();

@@ -62,4 +62,20 @@ TEST_F(sheet_state_reload_test, SwitchingOffWritesWhatWasTypedAndStopsKeeping) {
     EXPECT_EQ(kept_texts()[0], "SELECT 0 FROM dual");
 }
 
+TEST_F(sheet_state_reload_test, AFolderThatCannotBeWrittenIsToldOnce) {
+    QFile blocker(state.filePath("kavot"));  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    reload_with({"SHEETSTATE=YES"});
+    u_tabpage* first = window->wf_get_tabpage(1);
+    first->uf_set_sql("SELECT 1 FROM dual");
+    reload_with({"SHEETSTATE=YES"});  // still on: nothing is written by a reload
+    EXPECT_EQ(first->uf_get_msg(), "");
+    first->uf_set_sql("SELECT 2 FROM dual");
+    reload_with({"SHEETSTATE=NO"});  // the last write, waited for
+    const QString told = first->uf_get_msg();
+    EXPECT_TRUE(told.contains(worksheet_state_path())) << told.toStdString();
+    EXPECT_EQ(told.count("\r\n"), 1) << told.toStdString();
+}
+
 }  // namespace
