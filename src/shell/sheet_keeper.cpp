@@ -45,7 +45,7 @@ void sheet_keeper::restore() {
     }
 }
 
-void sheet_keeper::tell_write_failure() {
+void sheet_keeper::tell_write_outcome() {
     if (writer_.last_write_ok()) {
         failure_told_ = false;
     } else if (!failure_told_) {
@@ -53,10 +53,32 @@ void sheet_keeper::tell_write_failure() {
         window_->wf_get_tabpage(1)->uf_add_msg(
             QStringLiteral("ワークシートの保存ファイルに書き込めません: ") + path_);
     }
+    QHash<int, QString> problems;
+    for (const sql_file_save_problems::sheet& sheet : writer_.last_problems().sheets) {
+        QStringList told;
+        if (!sheet.lost_chars.isEmpty()) {
+            told << QStringLiteral(
+                        "このワークシートの次の文字は保存ファイルの文字コード（シフトJIS）"
+                        "にないため、次の起動では「?」になります: ") +
+                        sheet.lost_chars;
+        }
+        if (!sheet.header_lines.isEmpty()) {
+            told << QStringLiteral(
+                        "このワークシートには「### 」で始まる行があるため、次の起動で"
+                        "保存ファイルを読み込めません: ") +
+                        sheet.header_lines.first().left(60);
+        }
+        const QString text = told.join(QStringLiteral("\r\n"));
+        if (problems_told_.value(sheet.position) != text) {
+            window_->wf_get_tabpage(sheet.position)->uf_add_msg(text);
+        }
+        problems.insert(sheet.position, text);
+    }
+    problems_told_ = problems;  // a problem gone and back is told again
 }
 
 void sheet_keeper::keep(bool p_wait) {
-    tell_write_failure();
+    tell_write_outcome();
     QList<const u_tabpage*> order;
     QList<int> colors;
     for (int i = 1; i <= w_main::page_count; ++i) {
@@ -67,7 +89,7 @@ void sheet_keeper::keep(bool p_wait) {
     if (kept_once_ && changed_.isEmpty() && order == kept_order_ && colors == kept_colors_) {
         if (p_wait) {
             writer_.flush();
-            tell_write_failure();
+            tell_write_outcome();
         }
         return;
     }
@@ -86,6 +108,6 @@ void sheet_keeper::keep(bool p_wait) {
     writer_.write(std::move(snapshot));
     if (p_wait) {
         writer_.flush();
-        tell_write_failure();
+        tell_write_outcome();
     }
 }

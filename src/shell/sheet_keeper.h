@@ -2,6 +2,7 @@
 // Keeps the twenty worksheets in the state file while the program runs: a short moment after a
 // change and at closing, the texts and tab colours are handed to a writer thread.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -32,9 +33,9 @@ class sheet_keeper : public QObject {
     void keep(bool p_wait);
 
   private:
-    // Tells worksheet 1 once when the state file could not be written, so that nobody trusts
-    // a copy that is not there.
-    void tell_write_failure();
+    // Tells worksheet 1 once when the state file could not be written, and a worksheet once
+    // what of its text the file cannot give back, so that nobody trusts a copy that is not there.
+    void tell_write_outcome();
 
     w_main* window_;
     const QString path_;
@@ -47,4 +48,5 @@ class sheet_keeper : public QObject {
     QList<int> kept_colors_;
     bool kept_once_ = false;
     bool failure_told_ = false;
+    QHash<int, QString> problems_told_;  // by position: the problems last told
 };

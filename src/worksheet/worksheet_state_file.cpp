@@ -48,6 +48,11 @@ bool worksheet_state_writer::last_write_ok() {
     return last_ok_;
 }
 
+sql_file_save_problems worksheet_state_writer::last_problems() {
+    std::lock_guard lock(mutex_);
+    return last_problems_;
+}
+
 void worksheet_state_writer::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -69,10 +74,12 @@ void worksheet_state_writer::run() {
         snapshot.raw_texts.clear();
         bool ok = QDir().mkpath(QFileInfo(path_).path());
         ok = ok && textfile::write_lines(path_, sql_file_lines(sheets, snapshot.defsql)).ok;
+        sql_file_save_problems problems = sql_file_check(sheets, snapshot.defsql);
 
         lock.lock();
         writing_ = false;
         last_ok_ = ok;
+        last_problems_ = std::move(problems);
         wake_.notify_all();
     }
 }

@@ -34,6 +34,8 @@ class worksheet_state_writer {
     bool flush();
     // Whether the last write (if any) succeeded, without waiting.
     bool last_write_ok();
+    // What the last file written does not give back as it was typed.
+    sql_file_save_problems last_problems();
 
   private:
     void run();
@@ -44,6 +46,7 @@ class worksheet_state_writer {
     std::optional<worksheet_state_snapshot> waiting_;
     bool writing_ = false;
     bool last_ok_ = true;
+    sql_file_save_problems last_problems_;
     bool stopping_ = false;
     std::thread thread_;
 };

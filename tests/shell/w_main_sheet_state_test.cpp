@@ -78,4 +78,17 @@ TEST_F(sheet_state_reload_test, AFolderThatCannotBeWrittenIsToldOnce) {
     EXPECT_EQ(told.count("\r\n"), 1) << told.toStdString();
 }
 
+TEST_F(sheet_state_reload_test, WhatTheFileCannotGiveBackIsToldOnTheWorksheet) {
+    reload_with({"SHEETSTATE=YES"});
+    window->wf_get_tabpage(3)->uf_set_sql(QStringLiteral("SELECT '\U0001F600' FROM dual"));
+    window->wf_get_tabpage(4)->uf_set_sql("SELECT 1\r\n### notes\r\nFROM dual");
+    reload_with({"SHEETSTATE=NO"});  // the last write, waited for
+    const QString lost = window->wf_get_tabpage(3)->uf_get_msg();
+    EXPECT_TRUE(lost.contains("「?」") && lost.contains(QStringLiteral("\U0001F600")))
+        << lost.toStdString();
+    const QString header = window->wf_get_tabpage(4)->uf_get_msg();
+    EXPECT_TRUE(header.contains("### notes")) << header.toStdString();
+    EXPECT_EQ(window->wf_get_tabpage(1)->uf_get_msg(), "");
+}
+
 }  // namespace
