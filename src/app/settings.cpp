@@ -84,6 +84,8 @@ ini_settings read_ini_settings(const QString& path) {
         {"ASYNC", &ini_settings::iv_ini_async, "YES"},
         {"COLTXT_O", &ini_settings::iv_ini_coltxtorder, "NO"},
         {"COLTXT_U", &ini_settings::iv_ini_coltxtupper, "NO"},
+        {"SHEETSTATE", &ini_settings::iv_ini_sheetstate, "NO"},
+        {"SQLCOLOR", &ini_settings::iv_ini_sqlcolor, "NO"},
     };
 
     ini_settings s;

@@ -32,6 +32,8 @@ struct ini_settings {
     QString iv_ini_coltxtorder;
     QString iv_ini_coltxtupper;
     QStringList iv_ini_keyword;  // always 5 entries: KEYWORD1 to KEYWORD5
+    QString iv_ini_sheetstate;   // "YES": the worksheets are kept across closing and crashes
+    QString iv_ini_sqlcolor;     // "YES": the SQL editor colours SQL
 };
 
 // The placeholder that stands in the password list when PASS is missing or empty.

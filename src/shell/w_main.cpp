@@ -31,7 +31,9 @@
 #include "search/w_keyword.h"
 #include "shell/kavotapp.h"
 #include "shell/m_menu.h"
+#include "shell/sheet_keeper.h"
 #include "shell/w_version.h"
+#include "worksheet/sql_highlighter.h"
 #include "worksheet/sql_run.h"
 #include "worksheet/u_tabpage.h"
 #include "worksheet/w_sqlview.h"
@@ -371,6 +373,11 @@ void w_main::wf_reflect_ini_setting() {
     menu_->set_editing_allowed(iv_ini.iv_ini_readonly == QLatin1String("NO"));
     menu_->mf_set_column_text_order(iv_ini.iv_ini_coltxtorder.toUpper() == QLatin1String("YES"));
     menu_->mf_set_column_text_upper(iv_ini.iv_ini_coltxtupper.toUpper() == QLatin1String("YES"));
+    const bool colouring = iv_ini.iv_ini_sqlcolor.toUpper() == QLatin1String("YES");
+    for (int i = 1; i <= page_count; ++i) {
+        set_sql_colouring(wf_get_tabpage(i)->mle_sql, colouring);
+    }
+    reflect_sheet_keeping();
 }
 
 void w_main::wf_ini_reload() {
@@ -639,6 +646,9 @@ void w_main::closeEvent(QCloseEvent* event) {
         }
         close_query();
         closing_steps_done_ = true;
+    }
+    if (sheet_keeper_) {
+        sheet_keeper_->keep(true);
     }
     event->accept();
     QCoreApplication::quit();

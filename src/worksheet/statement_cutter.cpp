@@ -1,11 +1,8 @@
 #include "worksheet/statement_cutter.h"
 
 #include <QElapsedTimer>
-#include <cstdint>
-#include <cstring>
-#include <string>
-
 #include "text/string_functions.h"
+#include "worksheet/sql_scanner.h"
 
 namespace {
 
@@ -18,42 +15,6 @@ qsizetype find_crlf(QStringView text) {
             return i;
     }
     return -1;
-}
-
-// Position of the first "*/" in [from, end), or nullptr.
-const char16_t* find_comment_end(const char16_t* from, const char16_t* end) {
-    while (end - from >= 2) {
-        from = std::char_traits<char16_t>::find(from, end - from - 1, u'*');
-        if (!from)
-            return nullptr;
-        if (from[1] == u'/')
-            return from;
-        ++from;
-    }
-    return nullptr;
-}
-
-bool is_special(char16_t c) {
-    return c == u'\'' || c == u'"' || c == u'-' || c == u'/' || c == u';';
-}
-
-// The first character at or after p that the walk must look at: a quote, "-", "/" or ";".
-// Eight characters are compared at a time, as most of a script is plain text.
-const char16_t* skip_plain(const char16_t* p, const char16_t* end) {
-    using lanes = short __attribute__((vector_size(16)));
-    while (end - p >= 8) {
-        lanes v;
-        std::memcpy(&v, p, sizeof v);
-        const lanes hit = (v == '\'') | (v == '"') | (v == '-') | (v == '/') | (v == ';');
-        uint64_t half[2];
-        std::memcpy(half, &hit, sizeof half);
-        if (half[0] | half[1])
-            break;
-        p += 8;
-    }
-    while (p < end && !is_special(*p))
-        ++p;
-    return p;
 }
 
 bool is_blank(QChar c) {
@@ -112,48 +73,21 @@ QString wf_get_a_sql(QString& p_mysql, const std::function<void()>& breathe) {
         unchecked += line.size() + 2;
 
         line = trim_blanks(line);
-        if (isincomment) {
-            const char16_t* close = find_comment_end(line.utf16(), line.utf16() + line.size());
-            if (!close)
-                continue;
-            line = QStringView(close + 2, line.utf16() + line.size());
-            isincomment = false;
-        }
-
         const qsizetype line_start = asql.size();
-        const char16_t* const begin = line.utf16();
-        const char16_t* const end = begin + line.size();
-        const char16_t* p = begin;
-        const char16_t* run = begin;  // start of the text not yet appended
-        const char16_t* stop = end;   // where the kept text of the line ends
-        while ((p = skip_plain(p, end)) < end) {
-            const char16_t c = *p;
-            if (c == u'\'' || c == u'"') {
-                // Quoted text is kept as it is; an unclosed quote keeps the rest of the line.
-                const char16_t* close = std::char_traits<char16_t>::find(p + 1, end - p - 1, c);
-                p = close ? close + 1 : end;
-            } else if ((c == u'-' || c == u'/') && p + 1 < end && p[1] == c) {
-                stop = p;  // "--" or "//": the rest of the line is a comment
-                break;
-            } else if (c == u'/' && p + 1 < end && p[1] == u'*') {
-                // The search starts at the "*", so "/*/" is a whole comment.
-                const char16_t* close = find_comment_end(p + 1, end);
-                if (!close) {
-                    isincomment = true;
-                    stop = p;
-                    break;
-                }
-                append_line_text(asql, QStringView(run, p));
-                p = run = close + 2;
-            } else if (c == u';') {
-                isend = true;
-                stop = p;
-                break;
-            } else {
-                ++p;  // a single "-" or "/"
-            }
-        }
-        append_line_text(asql, QStringView(run, stop));
+        const char16_t* const end = line.utf16() + line.size();
+        const char16_t* run = line.utf16();  // start of the text not yet appended
+        // Quoted text is kept as it is; comments and what follows a ";" are dropped.
+        sql_scan_line(
+            run, end, isincomment,
+            [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+                if (kind == sql_span_kind::quoted_text || kind == sql_span_kind::quoted_name)
+                    return;
+                isend = isend || kind == sql_span_kind::statement_end;
+                append_line_text(asql, QStringView(run, from));
+                run = to;
+            });
+        if (!isend)
+            append_line_text(asql, QStringView(run, end));
         if (asql.size() > line_start)
             asql += u"\r\n";
         if (isend)

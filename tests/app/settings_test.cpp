@@ -27,11 +27,11 @@ class Settings : public ::testing::Test {
 
 // Every setting as the main window will get it, in table order.
 QStringList all_values(const ini_settings& s) {
-    return QStringList{s.iv_ini_dbms,       s.iv_ini_connway,  s.iv_ini_connect,
-                       s.iv_ini_connect2,   s.iv_ini_id,       s.iv_ini_pass,
-                       s.iv_ini_defsql,     s.iv_ini_fontsize, s.iv_ini_fontname,
-                       s.iv_ini_readonly,   s.iv_ini_async,    s.iv_ini_coltxtorder,
-                       s.iv_ini_coltxtupper} +
+    return QStringList{s.iv_ini_dbms,        s.iv_ini_connway,    s.iv_ini_connect,
+                       s.iv_ini_connect2,    s.iv_ini_id,         s.iv_ini_pass,
+                       s.iv_ini_defsql,      s.iv_ini_fontsize,   s.iv_ini_fontname,
+                       s.iv_ini_readonly,    s.iv_ini_async,      s.iv_ini_coltxtorder,
+                       s.iv_ini_coltxtupper, s.iv_ini_sheetstate, s.iv_ini_sqlcolor} +
            s.iv_ini_keyword;
 }
 
@@ -46,6 +46,8 @@ const QStringList defaults = {"Oracle",
                               "ＭＳ 明朝",
                               "YES",
                               "YES",
+                              "NO",
+                              "NO",
                               "NO",
                               "NO",
                               keyword1_default,
@@ -131,6 +133,8 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_EQ(s.iv_ini_async, "YES");
     EXPECT_EQ(s.iv_ini_fontsize, "11");
     EXPECT_EQ(s.iv_ini_keyword[0], keyword1_default);
+    EXPECT_EQ(s.iv_ini_sheetstate, "YES");
+    EXPECT_EQ(s.iv_ini_sqlcolor, "YES");
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {
