@@ -8,6 +8,7 @@
 #include "app/constants.h"
 #include "app/settings.h"
 #include "platform/grid/datawindow.h"
+#include "platform/grid/grid_literals.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "worksheet/catalog_queries.h"
@@ -22,8 +23,15 @@ sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session)
 void sql_run::run(QString script) {
     // The appended ";" ends the last statement even when the user wrote none.
     script += QStringLiteral("\r\n;\r\n");
+    cut_.dialect = sql_dialect::standard;
+    if (ini_settings::is_on(host_->wf_get_ini().iv_ini_cut_by_dbms)) {
+        const sql_product product = session_product(session_);
+        cut_.dialect = product == sql_product::postgresql ? sql_dialect::postgresql
+                       : product == sql_product::oracle   ? sql_dialect::oracle
+                                                          : sql_dialect::standard;
+    }
     while (!stopped_) {
-        const QString statement = wf_get_a_sql(script, ui::process_pending_events);
+        const QString statement = wf_get_a_sql(script, cut_, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.
         if (stopped_ || !run_statement(statement) || script.isEmpty()) {
             break;
@@ -45,7 +53,10 @@ bool sql_run::run_statement(const QString& statement) {
                             ui::icon::stop);
             return true;
         }
-        run_other_statement(s.flattened, s.op);
+        // A kept PostgreSQL body may hold line comments: made one line, they would swallow the
+        // rest of it, so the statement goes with its line breaks.
+        run_other_statement(cut_.dialect == sql_dialect::postgresql ? s.statement : s.flattened,
+                            s.op);
         return true;
     }
 
@@ -97,14 +108,14 @@ bool sql_run::run_statement(const QString& statement) {
     return false;
 }
 
-void sql_run::run_other_statement(const QString& flattened, const QString& op) {
+void sql_run::run_other_statement(const QString& sql, const QString& op) {
     page_->uf_continue_msg(op + "...");
     if (op == QLatin1String("COMMIT")) {
         session_.commit();
     } else if (op == QLatin1String("ROLLBACK")) {
         session_.rollback();
     } else {
-        session_.execute_immediate(flattened);
+        session_.execute_immediate(sql);
     }
     if (session_.SQLCode != 0) {
         page_->uf_add_msg(QStringLiteral("エラー"));

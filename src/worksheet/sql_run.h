@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "worksheet/statement_cutter.h"
+
 class transaction;
 class u_tabpage;
 class worksheet_host;
@@ -29,10 +31,12 @@ class sql_run {
   private:
     // One statement; false ends the run (a grid was built or refused).
     bool run_statement(const QString& statement);
-    void run_other_statement(const QString& flattened, const QString& op);
+    // Executes `sql` (the flattened statement, or as cut where line breaks matter).
+    void run_other_statement(const QString& sql, const QString& op);
 
     u_tabpage* page_;
     worksheet_host* host_;
     transaction& session_;
     bool stopped_ = false;
+    cut_options cut_;  // the connected database's rules when the settings ask for them
 };

@@ -59,9 +59,13 @@ test_database make_sqlite_database() {
     return db;
 }
 
+pg_server pg_cluster() {
+    return {qEnvironmentVariable("KAVOT_PG_DIR", KAVOT_PG_DIR),
+            qEnvironmentVariable("KAVOT_PG_PORT", KAVOT_PG_PORT)};
+}
+
 test_database make_pg_database() {
-    const QString dir = qEnvironmentVariable("KAVOT_PG_DIR", KAVOT_PG_DIR);
-    const QString port = qEnvironmentVariable("KAVOT_PG_PORT", KAVOT_PG_PORT);
+    const auto [dir, port] = pg_cluster();
     test_database db;
     if (!QFile::exists(dir + "/.s.PGSQL." + port)) {
         ADD_FAILURE() << "no PostgreSQL server at " << dir.toStdString()

@@ -21,6 +21,13 @@ struct test_database {
 test_database make_sqlite_database();
 test_database make_pg_database();
 
+// Where the run's PostgreSQL cluster listens: its socket folder and port (for psql).
+struct pg_server {
+    QString dir;
+    QString port;
+};
+pg_server pg_cluster();
+
 // Writes a further DSN into the private odbc.ini (for tests that need special attributes).
 void add_dsn(const QString& dsn, const QStringList& attribute_lines);
 
