@@ -8,10 +8,12 @@
 #include "app/constants.h"
 #include "app/settings.h"
 #include "platform/grid/datawindow.h"
+#include "platform/grid/grid_catalog.h"
 #include "platform/grid/grid_literals.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "worksheet/catalog_queries.h"
+#include "worksheet/odbc_catalog_commands.h"
 #include "worksheet/statement_class.h"
 #include "worksheet/statement_cutter.h"
 #include "worksheet/u_tabpage.h"
@@ -63,6 +65,9 @@ bool sql_run::run_statement(const QString& statement) {
     page_->uf_set_msg(s.log_line);
     page_->st_1->clear();
     const QString dbms = host_->wf_get_dbms();
+    // On any other product the catalog commands may ask the driver's catalog instead.
+    const bool by_catalog = s.kind != statement_kind::query && dbms == kavot::dbms_other &&
+                            ini_settings::is_on(host_->wf_get_ini().iv_ini_catalog_odbc);
     QString query;
     QString empty_note;
     switch (s.kind) {
@@ -72,21 +77,29 @@ bool sql_run::run_statement(const QString& statement) {
         case statement_kind::desc:
         case statement_kind::pkey: {
             auto [owner, table] = split_owner_table(s.name);
-            if (!host_->wf_convert_owner_table(owner, table)) {
+            if (by_catalog ? !find_catalog_table(session_, owner, table)
+                           : !host_->wf_convert_owner_table(owner, table)) {
                 page_->uf_add_msg(QStringLiteral("(Not Found)"));
                 return false;
             }
             const bool desc = s.kind == statement_kind::desc;
-            query = desc ? desc_query(dbms, owner, table, s.statement)
-                         : pkey_query(dbms, owner, table, s.statement);
+            if (by_catalog) {
+                catalog_ = catalog_command_call(s.kind, owner, table);
+            } else {
+                query = desc ? desc_query(dbms, owner, table, s.statement)
+                             : pkey_query(dbms, owner, table, s.statement);
+            }
             empty_note = desc ? QStringLiteral("(Not Found)") : QStringLiteral("(NO PKEY)");
             break;
         }
         case statement_kind::tables:
-            query = tables_query(dbms, s.statement);
-            break;
         case statement_kind::systables:
-            query = systables_query(dbms, s.statement);
+            if (by_catalog) {
+                catalog_ = catalog_command_call(s.kind, QString(), QString());
+            } else {
+                query = s.kind == statement_kind::tables ? tables_query(dbms, s.statement)
+                                                         : systables_query(dbms, s.statement);
+            }
             break;
         default:
             return true;
@@ -96,8 +109,15 @@ bool sql_run::run_statement(const QString& statement) {
     if (!dw_change_ok()) {
         return false;
     }
-    page_->uf_set_sql_source(query);
-    if (!dw_create(s.mode, query) || empty_note.isEmpty()) {
+    bool built = false;
+    if (by_catalog) {
+        page_->uf_set_sql_source(catalog_call_text(catalog_));
+        built = build_grid(s.mode, describe_catalog(catalog_, host_->wf_get_dw_presen()), {});
+    } else {
+        page_->uf_set_sql_source(query);
+        built = dw_create(s.mode, query);
+    }
+    if (!built || empty_note.isEmpty()) {
         return false;
     }
     if (page_->dw_1->is_retrieving()) {
@@ -132,12 +152,15 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
 }
 
 bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
-    datawindow* dw = page_->dw_1;
     p_sql = flatten_statement(p_sql);
-
     QString error;
-    const grid_description description =
-        describe_select(session_, p_sql, host_->wf_get_dw_presen(), error);
+    return build_grid(p_mode, describe_select(session_, p_sql, host_->wf_get_dw_presen(), error),
+                      error);
+}
+
+bool sql_run::build_grid(const QString& p_mode, const grid_description& description,
+                         const QString& error) {
+    datawindow* dw = page_->dw_1;
     if (description.empty() || dw->create(description) != 1) {
         page_->uf_add_msg(p_mode + "エラー");
         ui::message_box(QStringLiteral("エラー"), p_mode + "文を実行できませんでした。\r\n" + error,
@@ -167,6 +190,7 @@ bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     }
 
     const QString dbms = host_->wf_get_dbms();
+    const bool from_catalog = description.catalog.function != catalog_function::none;
     const auto set_width = [dw](int column, int units) {
         dw->set_heading_width(column, units);
         dw->set_column_width(column, units);
@@ -186,7 +210,8 @@ bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
         dw->set_update_key_in_place(true);
         dw->set_update_where(0);
     } else if (p_mode == QLatin1String("DESC")) {
-        if (dbms == kavot::dbms_oracle || dbms == kavot::dbms_sqlserver) {
+        // The catalog's column list has the Oracle list's columns, so it gets its widths too.
+        if (dbms == kavot::dbms_oracle || dbms == kavot::dbms_sqlserver || from_catalog) {
             set_width(1, 200);
             set_width(3, 500);
         }
@@ -198,7 +223,8 @@ bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     // holds the connection.
     QString plain_error;
     page_->uf_set_ds_syntaxfromsql(
-        describe_select(session_, dw->select_text(), QString(), plain_error));
+        from_catalog ? describe_catalog(description.catalog, QString())
+                     : describe_select(session_, dw->select_text(), QString(), plain_error));
 
     dw->retrieve();
     return true;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "platform/grid/grid_description.h"
 #include "worksheet/statement_cutter.h"
 
 class transaction;
@@ -29,6 +30,10 @@ class sql_run {
     bool dw_change_ok();
 
   private:
+    // Builds the page's grid from a description and starts its retrieve; `error` is the
+    // session's text for a description that could not be made (then empty).
+    bool build_grid(const QString& p_mode, const grid_description& description,
+                    const QString& error);
     // One statement; false ends the run (a grid was built or refused).
     bool run_statement(const QString& statement);
     // Executes `sql` (the flattened statement, or as cut where line breaks matter).
@@ -38,5 +43,6 @@ class sql_run {
     worksheet_host* host_;
     transaction& session_;
     bool stopped_ = false;
-    cut_options cut_;  // the connected database's rules when the settings ask for them
+    catalog_call catalog_;  // the catalog command's call, when the driver's catalog answers it
+    cut_options cut_;       // the connected database's rules when the settings ask for them
 };
