@@ -27,10 +27,12 @@ void sql_run::run(QString script) {
     script += QStringLiteral("\r\n;\r\n");
     cut_.dialect = sql_dialect::standard;
     if (ini_settings::is_on(host_->wf_get_ini().iv_ini_cut_by_dbms)) {
+        // The product chosen for the connection, else the one its driver names.
         const sql_product product = session_product(session_);
-        cut_.dialect = product == sql_product::postgresql ? sql_dialect::postgresql
-                       : product == sql_product::oracle   ? sql_dialect::oracle
-                                                          : sql_dialect::standard;
+        cut_.dialect = host_->wf_get_dbms() == kavot::dbms_oracle || product == sql_product::oracle
+                           ? sql_dialect::oracle
+                       : product == sql_product::postgresql ? sql_dialect::postgresql
+                                                            : sql_dialect::standard;
     }
     while (!stopped_) {
         const QString statement = wf_get_a_sql(script, cut_, ui::process_pending_events);

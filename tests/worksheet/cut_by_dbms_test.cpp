@@ -45,4 +45,19 @@ TEST_F(cut_by_dbms, off_the_body_is_cut_at_its_first_semicolon) {
     EXPECT_TRUE(log().startsWith("CREATE...エラー")) << log().toStdString();
 }
 
+// Connected as "Oracle" (here to PostgreSQL through ODBC): a "/" line ends the statement.
+TEST_F(cut_by_dbms, as_oracle_a_slash_line_ends_the_statement_only_with_the_key_on) {
+    sqlca().disconnect();
+    connect_as(kavot::dbms_oracle, db);
+    const QString script = "SELECT 7 AS x\r\n/\r\n";
+    {
+        test_support::scripted_boxes boxes({1});
+        type_and_run(script);  // "SELECT 7 AS x /" by the plain rules
+        EXPECT_EQ(log(), "SELECT実行中…\r\nSELECTエラー\r\n");
+    }
+    window->iv_ini.iv_ini_cut_by_dbms = "YES";
+    type_and_run(script);
+    EXPECT_EQ(rows_of(grid()), QStringList{"7"});
+}
+
 }  // namespace

@@ -72,6 +72,9 @@ TEST_F(odbc_catalog_commands, sqlite_answers_from_its_catalog) {
         {"KEY nokey", {}, "0件 表示されました\r\n(NO PKEY)\r\n"},
         {"KEY nosuch", {}, "PKEY実行中…\r\n(Not Found)\r\n"},
     });
+    type_and_run("SYS");
+    EXPECT_TRUE(log().endsWith("件 表示されました\r\n")) << log().toStdString();
+    EXPECT_FALSE(rows_of(grid()).contains("emp|<null>"));
 }
 
 TEST_F(odbc_catalog_commands, postgresql_answers_from_its_catalog_with_schemas) {
