@@ -116,7 +116,7 @@ bool grid_fetch::execute(const QString& sql) {
     SQLSMALLINT count = 0;
     SQLNumResultCols(stmt_, &count);
     if (catalog ? (count < catalog_result_columns(description_.catalog.function) ||
-                   !describe_catalog_result())
+                   !describe_catalog_result(count))
                 : count != description_.columns.size()) {
         error_code_ = -1;
         error_text_ = QStringLiteral("結果の列の数が変わりました");
@@ -131,9 +131,7 @@ bool grid_fetch::execute(const QString& sql) {
     return true;
 }
 
-bool grid_fetch::describe_catalog_result() {
-    SQLSMALLINT count = 0;
-    SQLNumResultCols(stmt_, &count);
+bool grid_fetch::describe_catalog_result(SQLSMALLINT count) {
     catalog_result_ = grid_description();
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
         SQLWCHAR name[256] = {};

@@ -53,7 +53,7 @@ class grid_fetch {
 
     void fail(SQLSMALLINT handle_type, SQLHANDLE handle);
     // The catalog call's own columns, all read as text, to be bound in place of the grid's.
-    bool describe_catalog_result();
+    bool describe_catalog_result(SQLSMALLINT count);
     void choose_rowset();
     bool bind_columns();
     // Reads a value that did not fit its buffer again, whole; false when the driver cannot.
