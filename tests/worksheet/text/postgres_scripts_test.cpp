@@ -1,5 +1,7 @@
-// The SQL scripts of the PostgreSQL 15 server package, cut as the executor cuts the editor text,
-// against the statements PostgreSQL's own client sends for the same text.
+// The SQL scripts of the PostgreSQL 15 server package (the six of the server's own folder and
+// every extension script), cut as the executor cuts the editor text (statements shorter than 3
+// characters are skipped there), against the statements PostgreSQL's own client sends for the
+// same text.
 //
 // PostgreSQL's split: psql reads each file from standard input and echoes every statement it
 // sends (-e) to the run's cluster, inside a transaction that is already aborted, so the server
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
@@ -25,8 +28,9 @@ const QString scripts_folder = QStringLiteral("/usr/share/postgresql/15");
 
 QStringList script_files() {
     QStringList files;
-    for (const char* name : {"information_schema.sql", "system_functions.sql", "system_views.sql"})
-        files << scripts_folder + "/" + name;
+    const QDir server(scripts_folder);
+    for (const QString& name : server.entryList({"*.sql"}, QDir::Files, QDir::Name))
+        files << server.filePath(name);
     const QDir extensions(scripts_folder + "/extension");
     for (const QString& name : extensions.entryList({"*.sql"}, QDir::Files, QDir::Name))
         files << extensions.filePath(name);
@@ -128,7 +132,7 @@ QStringList cut_statements(QString text, const cut_options& options) {
     QStringList statements;
     while (!text.isEmpty()) {
         const QString statement = wf_get_a_sql(text, options);
-        if (!statement.isEmpty())
+        if (statement.size() >= 3)  // the executor skips shorter ones
             statements << blanks_collapsed(statement);
     }
     return statements;
@@ -140,11 +144,18 @@ struct tally {
     int files_differing = 0;
 };
 
-// Statements of `cut` that stand where PostgreSQL has the same statement, in order.
+// Statements of `cut` that PostgreSQL has too, each of its statements counted once.
 int right_statements(const QStringList& reference, const QStringList& cut) {
+    QHash<QString, int> left;
+    for (const QString& statement : reference)
+        ++left[statement];
     int right = 0;
-    for (qsizetype i = 0; i < std::min(reference.size(), cut.size()); ++i)
-        right += reference[i] == cut[i];
+    for (const QString& statement : cut) {
+        if (left.value(statement) > 0) {
+            --left[statement];
+            ++right;
+        }
+    }
     return right;
 }
 
