@@ -2,7 +2,10 @@
 // CATALOG_ODBC on: answered by the driver's catalog functions, on SQLite and on PostgreSQL, in
 // the columns of the Oracle lists; the SQL view shows the call.
 #include <QAction>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "shell/m_menu.h"
 #include "worksheet/run_fixture.h"
@@ -156,6 +159,21 @@ TEST_F(odbc_catalog_commands, names_are_matched_exactly_not_as_patterns) {
         EXPECT_EQ(log(), "DESC実行中…\r\n(Not Found)\r\n");
         sqlca().disconnect();
     }
+}
+
+// The sample database that make run builds, with the sample settings' switch on.
+TEST_F(odbc_catalog_commands, desc_emp_on_the_sample_database_lists_its_columns) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kavot_sample.db");
+    const QString maker = QFileInfo(__FILE__).absolutePath() + "/../../data/make_sample_db.sh";
+    ASSERT_EQ(QProcess::execute("bash", {maker, file}), 0);
+    const test_support::test_database sample{"kavot_sample_catalog", file};
+    test_support::add_dsn(sample.dsn, {"Driver=SQLite3", "Database=" + file, "StepAPI=1"});
+    connect_as(kavot::dbms_other, sample);
+    type_and_run("DESC EMP");
+    EXPECT_EQ(log(), "8件 表示されました\r\n");
+    EXPECT_EQ(rows_of(grid()).value(0), "1|EMPNO|INTEGER(9)|N|NULL");
+    EXPECT_EQ(rows_of(grid()).value(7).section('|', 0, 1), "8|DEPTNO");
 }
 
 // With the key off the commands behave as before: no table is found, the lists run as typed.
