@@ -71,6 +71,7 @@ bool sql_run::run_statement(const QString& statement) {
     const bool by_catalog = s.kind != statement_kind::query && dbms == kavot::dbms_other &&
                             ini_settings::is_on(host_->wf_get_ini().iv_ini_catalog_odbc);
     QString query;
+    catalog_call catalog;  // asked instead of the query when by_catalog
     QString empty_note;
     switch (s.kind) {
         case statement_kind::query:
@@ -86,7 +87,7 @@ bool sql_run::run_statement(const QString& statement) {
             }
             const bool desc = s.kind == statement_kind::desc;
             if (by_catalog) {
-                catalog_ = catalog_command_call(s.kind, owner, table);
+                catalog = catalog_command_call(s.kind, owner, table);
             } else {
                 query = desc ? desc_query(dbms, owner, table, s.statement)
                              : pkey_query(dbms, owner, table, s.statement);
@@ -97,7 +98,7 @@ bool sql_run::run_statement(const QString& statement) {
         case statement_kind::tables:
         case statement_kind::systables:
             if (by_catalog) {
-                catalog_ = catalog_command_call(s.kind, QString(), QString());
+                catalog = catalog_command_call(s.kind, QString(), QString());
             } else {
                 query = s.kind == statement_kind::tables ? tables_query(dbms, s.statement)
                                                          : systables_query(dbms, s.statement);
@@ -113,8 +114,8 @@ bool sql_run::run_statement(const QString& statement) {
     }
     bool built = false;
     if (by_catalog) {
-        page_->uf_set_sql_source(catalog_call_text(catalog_));
-        built = build_grid(s.mode, describe_catalog(catalog_, host_->wf_get_dw_presen()), {});
+        page_->uf_set_sql_source(catalog_call_text(catalog));
+        built = build_grid(s.mode, describe_catalog(catalog, host_->wf_get_dw_presen()), {});
     } else {
         page_->uf_set_sql_source(query);
         built = dw_create(s.mode, query);

@@ -6,9 +6,9 @@
 
 #include <QString>
 
-#include "platform/grid/grid_description.h"
 #include "worksheet/statement_cutter.h"
 
+struct grid_description;
 class transaction;
 class u_tabpage;
 class worksheet_host;
@@ -43,6 +43,5 @@ class sql_run {
     worksheet_host* host_;
     transaction& session_;
     bool stopped_ = false;
-    catalog_call catalog_;  // the catalog command's call, when the driver's catalog answers it
-    cut_options cut_;       // the connected database's rules when the settings ask for them
+    cut_options cut_;  // the connected database's rules when the settings ask for them
 };
