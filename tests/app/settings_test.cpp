@@ -113,6 +113,20 @@ TEST_F(Settings, ReaderKeepsEveryEntryInFileOrder) {
     EXPECT_TRUE(missing.iv_items.isEmpty());
 }
 
+// The catalog-through-ODBC and cut-by-database switches: off unless "YES" in any letter case.
+TEST_F(Settings, CatalogAndCuttingSwitchesAreOffByDefault) {
+    const ini_settings none = read_ini_settings(write({"ID=x"}));
+    EXPECT_EQ(none.iv_ini_catalog_odbc, "NO");
+    EXPECT_EQ(none.iv_ini_cut_by_dbms, "NO");
+    EXPECT_FALSE(ini_settings::is_on(none.iv_ini_catalog_odbc));
+
+    const ini_settings set = read_ini_settings(write({"catalog_odbc=yes", "CUT_BY_DBMS=Yes"}));
+    EXPECT_TRUE(ini_settings::is_on(set.iv_ini_catalog_odbc));
+    EXPECT_TRUE(ini_settings::is_on(set.iv_ini_cut_by_dbms));
+    EXPECT_FALSE(
+        ini_settings::is_on(read_ini_settings(write({"CUT_BY_DBMS=1"})).iv_ini_cut_by_dbms));
+}
+
 // The settings file that make run puts into the run folder.
 TEST(SampleSettings, PreselectTheSampleDataSource) {
     const QString path = QFileInfo(__FILE__).absolutePath() + "/../../data/kavot.ini";
@@ -135,6 +149,8 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_EQ(s.iv_ini_keyword[0], keyword1_default);
     EXPECT_EQ(s.iv_ini_sheetstate, "YES");
     EXPECT_EQ(s.iv_ini_sqlcolor, "YES");
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_catalog_odbc));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_cut_by_dbms));
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {

@@ -60,6 +60,11 @@ test_database make_sqlite_database() {
     return db;
 }
 
+pg_server pg_cluster() {
+    return {qEnvironmentVariable("KAVOT_PG_DIR", KAVOT_PG_DIR),
+            qEnvironmentVariable("KAVOT_PG_PORT", KAVOT_PG_PORT)};
+}
+
 namespace {
 
 // The private clusters listen on Unix sockets in folders of their own, so one port serves all.
@@ -111,8 +116,8 @@ bool run_pg_cluster(const QString& action, const QString& dir) {
 }  // namespace
 
 test_database make_pg_database() {
-    return make_pg_database_at(qEnvironmentVariable("KAVOT_PG_DIR", KAVOT_PG_DIR),
-                               qEnvironmentVariable("KAVOT_PG_PORT", KAVOT_PG_PORT));
+    const auto [dir, port] = pg_cluster();
+    return make_pg_database_at(dir, port);
 }
 
 private_pg_cluster::private_pg_cluster()

@@ -37,6 +37,12 @@ class private_pg_cluster {
   private:
     QString dir_;
 };
+// Where the run's PostgreSQL cluster listens: its socket folder and port (for psql).
+struct pg_server {
+    QString dir;
+    QString port;
+};
+pg_server pg_cluster();
 
 // Writes a further DSN into the private odbc.ini (for tests that need special attributes).
 void add_dsn(const QString& dsn, const QStringList& attribute_lines);

@@ -73,8 +73,21 @@ struct grid_style {
     bool autoselect = false;
 };
 
+// One of ODBC's catalog functions, whose rows a grid can show in place of a SELECT's
+// (grid_catalog.h).
+enum class catalog_function : std::uint8_t { none, columns, tables, primary_keys };
+
+struct catalog_call {
+    catalog_function function = catalog_function::none;
+    QString schema;       // empty: any schema
+    QString table;        // columns and primary keys: the table's exact name (no pattern)
+    QString table_types;  // tables: "TABLE,VIEW", "SYSTEM TABLE,SYSTEM VIEW"
+};
+
 struct grid_description {
     QString select;  // the SELECT the grid retrieves
+    // When set, the grid retrieves the rows of this call instead (`select` then reads as it).
+    catalog_call catalog;
     QVector<grid_column> columns;
     QVector<grid_heading> headings;  // one per column, same order
     grid_style heading_style;

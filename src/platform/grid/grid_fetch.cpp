@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/grid/grid_catalog.h"
 #include "platform/session/odbc_diag.h"
 #include "platform/session/sqlca.h"
 
@@ -79,9 +80,63 @@ bool grid_fetch::execute(const QString& sql) {
     numbers_as_text_ = odbc::from_wide(dbms, std::clamp<SQLLEN>(dbms_bytes / 2, 0, 63))
                            .startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive);
 
+    const bool catalog = description_.catalog.function != catalog_function::none;
+    SQLRETURN rc;
+    if (catalog) {
+        rc = execute_catalog_call(dbc_, stmt_, description_.catalog);
+    } else {
+        auto text = odbc::wide(sql);
+        rc = SQLExecDirectW(stmt_, text.data(), SQL_NTS);
+    }
+    // On failure the statement stays allocated until close(): a cancel from another thread
+    // may still hold it, and only the owner knows when that can no longer happen.
+    ended_ = true;
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        fail(SQL_HANDLE_STMT, stmt_);
+        return false;
+    }
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(stmt_, &count);
+    if (catalog ? (count < catalog_result_columns(description_.catalog.function) ||
+                   !describe_catalog_result(count))
+                : count != description_.columns.size()) {
+        error_code_ = -1;
+        error_text_ = QStringLiteral("結果の列の数が変わりました");
+        return false;
+    }
+    choose_rowset();
+    if (!bind_columns()) {
+        fail(SQL_HANDLE_STMT, stmt_);
+        return false;
+    }
+    ended_ = false;
+    return true;
+}
+
+bool grid_fetch::describe_catalog_result(SQLSMALLINT count) {
+    catalog_result_ = grid_description();
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_, i, name, 256, &name_length, &sql_type, &size,
+                                           &digits, &nullable))) {
+            return false;
+        }
+        grid_column c;
+        c.kind = value_kind::text;  // numbers too: they are shown as the driver writes them
+        c.size = int(std::clamp<SQLULEN>(size, 1, max_bound_chars));
+        catalog_result_.columns << c;
+    }
+    bound_ = &catalog_result_;
+    catalog_rows_.reset(catalog_result_);
+    return true;
+}
+
+void grid_fetch::choose_rowset() {
     bool may_overflow = false;
     SQLLEN row_bytes = 0;
-    for (const grid_column& c : description_.columns) {
+    for (const grid_column& c : bound_->columns) {
         may_overflow |=
             numbers_as_text_ || (c.kind != value_kind::integer && c.kind != value_kind::real);
         row_bytes += c.kind == value_kind::text
@@ -92,29 +147,6 @@ bool grid_fetch::execute(const QString& sql) {
                   ? 1
                   : std::clamp<SQLULEN>(SQLULEN(block_bytes / std::max<SQLLEN>(row_bytes, 1)), 1,
                                         block_rows);
-
-    auto text = odbc::wide(sql);
-    const SQLRETURN rc = SQLExecDirectW(stmt_, text.data(), SQL_NTS);
-    // On failure the statement stays allocated until close(): a cancel from another thread
-    // may still hold it, and only the owner knows when that can no longer happen.
-    ended_ = true;
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        fail(SQL_HANDLE_STMT, stmt_);
-        return false;
-    }
-    SQLSMALLINT count = 0;
-    SQLNumResultCols(stmt_, &count);
-    if (count != description_.columns.size()) {
-        error_code_ = -1;
-        error_text_ = QStringLiteral("結果の列の数が変わりました");
-        return false;
-    }
-    if (!bind_columns()) {
-        fail(SQL_HANDLE_STMT, stmt_);
-        return false;
-    }
-    ended_ = false;
-    return true;
 }
 
 bool grid_fetch::bind_columns() {
@@ -130,9 +162,9 @@ bool grid_fetch::bind_columns() {
     SQLSetStmtAttrW(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
 
     bindings_.clear();
-    bindings_.resize(description_.columns.size());
-    for (int i = 0; i < description_.columns.size(); ++i) {
-        const grid_column& c = description_.columns[i];
+    bindings_.resize(bound_->columns.size());
+    for (int i = 0; i < bound_->columns.size(); ++i) {
+        const grid_column& c = bound_->columns[i];
         binding& b = bindings_[i];
         b.kind = c.kind;
         switch (c.kind) {
@@ -251,7 +283,13 @@ long grid_fetch::read(grid_storage& target, long max_rows) {
         }
         const long before = target.row_count();
         try {
-            store_block(target, fetched_);
+            if (bound_ == &description_) {
+                store_block(target, fetched_);
+            } else {
+                catalog_rows_.clear_rows();
+                store_block(catalog_rows_, fetched_);
+                add_catalog_rows(description_.catalog.function, catalog_rows_, target);
+            }
         } catch (const std::bad_alloc&) {
             // The rows so far stay (those of this block as nulls: some of their cells were
             // never written); the grid says why the rest is missing. A fetch target's row r

@@ -29,8 +29,9 @@ class grid_fetch {
 
     // Makes the statement handle, so a cancel can reach the execution that follows.
     bool allocate();
-    // Executes the SELECT on the allocated statement and binds its columns. False with
-    // error() set on failure; the statement is freed by close() or the destructor only.
+    // Executes the SELECT on the allocated statement and binds its columns; a description of
+    // a catalog call runs that call instead. False with error() set on failure; the statement
+    // is freed by close() or the destructor only.
     bool execute(const QString& sql);
     bool open(const QString& sql) { return allocate() && execute(sql); }
     // Reads up to max_rows further rows to the end of `target`. Returns the number read,
@@ -57,6 +58,9 @@ class grid_fetch {
     };
 
     void fail(SQLSMALLINT handle_type, SQLHANDLE handle);
+    // The catalog call's own columns, all read as text, to be bound in place of the grid's.
+    bool describe_catalog_result(SQLSMALLINT count);
+    void choose_rowset();
     bool bind_columns();
     // Reads a value that did not fit its buffer again, whole; false when the driver cannot.
     bool read_whole(SQLUSMALLINT column, SQLSMALLINT c_type, SQLULEN row_in_block,
@@ -70,6 +74,9 @@ class grid_fetch {
     transaction& session_;
     SQLHDBC dbc_;
     const grid_description& description_;
+    const grid_description* bound_ = &description_;  // the columns the result is read into
+    grid_description catalog_result_;                // a catalog call's own columns
+    grid_storage catalog_rows_;                      // a block of them, before they are shown
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     SQLULEN rowset_ = 1;
     SQLULEN fetched_ = 0;
