@@ -183,11 +183,10 @@ grid_description describe_catalog(const catalog_call& call, const QString& prese
         d.headings << h;
     }
     apply_presentation(d, presentation);
-    for (int i = 0; i < d.columns.size(); ++i) {
-        const int chars = std::max<int>(std::min(d.columns[i].size, 64), d.headings[i].text.size());
-        d.columns[i].width = d.headings[i].width = column_width_units(d.column_style.font, chars);
+    // The view measures the widths in its fonts: at most 64 characters of a long column.
+    for (grid_column& c : d.columns) {
+        c.display_chars = std::min(c.size, 64);
     }
-    d.lay_out();
     return d;
 }
 
