@@ -513,6 +513,28 @@ void datawindow::reset_update() {
     storage_.reset_update();
 }
 
+append_result datawindow::append_texts(const std::vector<QStringList>& rows) {
+    if (!has_description() || retrieving_) {
+        return {};
+    }
+    accept_text();
+    // The rows are converted first, so the views hear of exactly the rows added.
+    grid_storage added(description_);
+    append_result result = ::append_texts(added, rows);
+    if (result.appended > 0) {
+        const long before = row_count();
+        syncing_current_ = true;
+        model_->insert_begin(int(before), int(before + result.appended - 1));
+        storage_.append(added);
+        model_->insert_end();
+        syncing_current_ = false;
+    }
+    for (cell_error& e : result.errors) {
+        e.row = row_count() + (e.row - result.appended);
+    }
+    return result;
+}
+
 int datawindow::rows_copy(long first, long last, datawindow& target, long before) const {
     if (first < 1 || last < first || last > row_count() ||
         target.column_count() != column_count()) {

@@ -87,7 +87,11 @@ class datawindow : public QWidget {
     long modified_count() const { return storage_.modified_count(); }
     long deleted_count() const { return storage_.deleted_count(); }
     void reset_update();
+    // The rows, states and values without the widget (grid_values.h: texts, row_cursor).
     const grid_storage& storage() const { return storage_; }
+    // Appends rows of texts as new rows, converted by column type (grid_values.h,
+    // append_texts): stops at the first refused row and reports its bad cells.
+    append_result append_texts(const std::vector<QStringList>& rows);
 
     // Copies rows first..last as new rows into `target` (same columns) before its row
     // `before` (count + 1 or 0 appends). 1, or -1 when the rows or columns do not fit.

@@ -832,6 +832,13 @@ void grid_storage::append(const grid_storage& rows) {
             put_raw(c, first + i, rows.raw(c, i), rows);
         }
     }
+    // New rows stay new; any other row arrives as retrieved (its originals stay behind).
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const row_state s = row_state(rows.flags_[i] & state_mask);
+        if (s == row_state::new_row || s == row_state::new_modified) {
+            flags_[first + i] = std::uint8_t(s);
+        }
+    }
 }
 
 std::size_t grid_storage::bytes() const {

@@ -142,7 +142,8 @@ class grid_storage {
     // decimal, a time of 24:00:00): shown and written back exactly as given.
     void put_kept_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length);
     void put_kept_text(int col0, std::uint32_t index, const char* latin1, std::size_t length);
-    // Moves the rows of another storage with the same columns to the end of this one.
+    // Moves the rows of another storage with the same columns to the end of this one: new rows
+    // stay new, all others arrive unchanged.
     void append(const grid_storage& rows);
 
     // Bytes held for the values (for measurements).
