@@ -828,8 +828,27 @@ void grid_storage::append(const grid_storage& rows) {
     }
     const std::uint32_t first = add_rows(n);
     for (int c = 0; c < column_count(); ++c) {
+        const column& from = rows.columns_[c];
+        const value_kind k = columns_[c].kind;
+        if (k == value_kind::text || k == value_kind::decimal || !from.kept.empty()) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                put_raw(c, first + i, rows.raw(c, i), rows);
+            }
+            continue;
+        }
+        // Numbers, dates and times: the slots in runs (every batch of a retrieve passes here),
+        // then the null bits.
+        for (std::uint32_t i = 0; i < n;) {
+            const std::uint32_t to = first + i;
+            const std::uint32_t run =
+                std::min({n - i, chunk_rows - i % chunk_rows, chunk_rows - to % chunk_rows});
+            std::memcpy(&columns_[c].chunks[to / chunk_rows].values[to % chunk_rows],
+                        &from.chunks[i / chunk_rows].values[i % chunk_rows],
+                        run * sizeof(std::uint64_t));
+            i += run;
+        }
         for (std::uint32_t i = 0; i < n; ++i) {
-            put_raw(c, first + i, rows.raw(c, i), rows);
+            set_null_bit(c, first + i, rows.null_at(c, i));
         }
     }
     // New rows stay new; any other row arrives as retrieved (its originals stay behind).
