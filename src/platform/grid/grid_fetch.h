@@ -3,7 +3,7 @@
 // rows (a rowset of up to 1000 rows, column-wise binding). A text longer than its bound
 // buffer is read again whole with SQLGetData, so no value is ever cut short: drivers that can
 // position inside a block (SQLSetPos) keep block fetch; the others fetch one bound row at a
-// time. The caller holds the session's operation mutex while a fetch is open.
+// time. The caller holds the session's operation mutex while it calls the fetch.
 
 #include <sql.h>
 #include <sqlext.h>

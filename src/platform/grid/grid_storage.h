@@ -1,11 +1,12 @@
 #pragma once
 // The rows of a result grid, kept compactly for a million rows and more:
 //  - every column is a run of 8-byte slots in chunks of 65,536 rows (no reallocation while rows
-//    arrive); the first chunk starts small and doubles up to that size, so a result of a few
-//    rows holds a few kilobytes: integers as int64, reals as double, dates as Julian days,
+//    arrive; the first chunk starts small and doubles up to that size, so a result of a few
+//    rows holds a few kilobytes): integers as int64, reals as double, dates as Julian days,
 //    date-times and times as microseconds, decimals as an exact int64 mantissa with a per-cell
-//    scale byte (a decimal that does not fit keeps its exact text), texts as a reference into one
-//    shared text pool;
+//    scale byte (a longer decimal keeps its exact digits as text), texts as a reference into
+//    one shared text pool;
+//  - a value the typed slot cannot hold ("NaN", "24:00:00") keeps the database's own text;
 //  - one null bit per cell;
 //  - rows are addressed through an order vector, so inserting and deleting moves 4 bytes a row;
 //  - row states, the original values of changed rows only, the delete buffer and the selection.
