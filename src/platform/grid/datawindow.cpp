@@ -108,7 +108,7 @@ int datawindow::create(const grid_description& description) {
         description_.headings.resize(description_.columns.size());
     }
     set_default_widths(description_);
-    storage_.reset(description_);
+    storage_.reset_columns(description_);
     current_row_ = 0;
     current_column_ = 1;
     clear_selected_range();
@@ -135,7 +135,7 @@ void datawindow::remove_description() {
     give_up_retrieve();
     model_->reset_begin();
     description_ = grid_description();
-    storage_.reset(QVector<value_kind>());
+    storage_.reset({});
     current_row_ = 0;
     current_column_ = 0;
     range_first_row_ = range_last_row_ = 0;

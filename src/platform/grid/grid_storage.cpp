@@ -291,7 +291,7 @@ void grid_storage::reset(const QVector<value_kind>& kinds) {
     clear_rows();
 }
 
-void grid_storage::reset(const grid_description& description) {
+void grid_storage::reset_columns(const grid_description& description) {
     QVector<value_kind> kinds;
     for (const grid_column& c : description.columns) {
         kinds << c.kind;

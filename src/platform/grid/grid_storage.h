@@ -52,13 +52,13 @@ class grid_storage {
     grid_storage() = default;
     explicit grid_storage(const QVector<value_kind>& kinds) { reset(kinds); }
     // The columns of a description, with their kinds and the single precision of REALs.
-    explicit grid_storage(const grid_description& description) { reset(description); }
+    explicit grid_storage(const grid_description& description) { reset_columns(description); }
     grid_storage(grid_storage&&) = default;
     grid_storage& operator=(grid_storage&&) = default;
 
     // Drops all rows and takes these columns.
     void reset(const QVector<value_kind>& kinds);
-    void reset(const grid_description& description);
+    void reset_columns(const grid_description& description);
     // Drops all rows, changes, deleted rows and the selection; keeps the columns. With
     // keep_blocks the memory stays for the next rows (a batch filled again).
     void clear_rows(bool keep_blocks = false);
