@@ -13,7 +13,9 @@ constexpr int max_bound_chars = 4000;    // longer texts are bound short and rea
 
 // Dates and times are read as the driver's text and parsed here: the text keeps every digit of
 // a fraction, and a value the typed form cannot hold (24:00:00, an out-of-range year) stays
-// the text the driver gave instead of turning into another date or NULL.
+// the text the driver gave instead of turning into another date or NULL. (Asked for a date
+// structure, psqlODBC gives today's date for a year past 9999: the text costs a little speed
+// but nothing the database holds.)
 constexpr SQLLEN temporal_text_bytes = 64;
 
 // A GUID in the lower-case form of RFC 4122 (and of PostgreSQL), not the driver's upper case.
