@@ -612,6 +612,15 @@ bool grid_storage::copy_item(long row, int column, const grid_storage& from, lon
     return true;
 }
 
+long grid_storage::append_converted_row(const std::vector<QVariant>& converted) {
+    const std::uint32_t index = add_rows(1);
+    for (int c = 0; c < column_count(); ++c) {
+        store(c, index, std::size_t(c) < converted.size() ? converted[std::size_t(c)] : QVariant());
+    }
+    flags_[index] = std::uint8_t(row_state::new_modified);
+    return row_count();
+}
+
 long grid_storage::insert_row(long before) {
     if (before <= 0 || before > row_count()) {
         before = row_count() + 1;

@@ -93,6 +93,9 @@ class grid_storage {
     static QString format(value_kind kind, const QVariant& value);
 
     // Rows.
+    // Appends a new, modified row of values each already converted for its column (convert();
+    // an invalid QVariant is null): the bulk append's path, without converting twice.
+    long append_converted_row(const std::vector<QVariant>& converted);
     long insert_row(long before);  // 0 or count + 1 appends; returns the new row number
     bool delete_row(long row);
     row_state state(long row) const { return row_state(flags_[index_of(row)] & state_mask); }

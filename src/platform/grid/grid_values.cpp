@@ -478,11 +478,7 @@ append_result append_texts(grid_storage& storage, const std::vector<QStringList>
         if (!result.errors.empty()) {
             break;
         }
-        storage.insert_row(0);
-        for (int c = 1; c <= columns; ++c) {
-            // Setting each cell, a null one too, makes the row new and modified.
-            storage.set_item(row, c, values[std::size_t(c - 1)]);
-        }
+        storage.append_converted_row(values);
         ++result.appended;
     }
     return result;
