@@ -30,6 +30,7 @@
 
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_description.h"
+#include "platform/grid/grid_fetch.h"
 #include "platform/session/sqlca.h"
 
 #ifndef KAVOT_SOURCE_DIR
@@ -341,9 +342,24 @@ std::pair<double, double> scroll_costs(transaction& s, const QString& small_sql,
     return {best[0], best[1]};
 }
 
+// The grid's fetch alone, on this thread, into a storage: the retrieve without its thread,
+// batches and notifications.
+double core_fetch_seconds(transaction& s, const grid_description& d) {
+    QElapsedTimer clock;
+    clock.start();
+    grid_storage storage(d);
+    std::lock_guard lock(s.operation_mutex());
+    grid_fetch fetch(s.hdbc(), d);
+    if (fetch.open(d.select)) {
+        while (fetch.read(storage, 1000) > 0) {
+        }
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
 struct measured {
     baseline_result base;  // the last baseline run (rows, raw bytes)
-    samples base_seconds, grid_seconds, grid_peak;
+    samples base_seconds, grid_seconds, grid_peak, core_seconds;
     long grid_rows = 0;
     double storage_bytes = 0;
 };
@@ -354,6 +370,7 @@ measured measure(transaction& s, const grid_description& d) {
     baseline_fetch(s, d);
     grid_retrieve(s, d, false);
     for (int round = 0; round < rounds_wanted(); ++round) {
+        m.core_seconds.add(core_fetch_seconds(s, d));
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (round % 2 == 0)) {
                 m.base = baseline_fetch(s, d);
@@ -378,6 +395,9 @@ void report(const char* name, const measured& m, double cli, const char* cli_nam
                 m.base_seconds.median());
     std::printf("  grid retrieve             min %7.3f s  median %7.3f s  rows %ld\n",
                 m.grid_seconds.min(), m.grid_seconds.median(), m.grid_rows);
+    std::printf("  grid fetch alone          min %7.3f s  median %7.3f s  (%.2f x baseline)\n",
+                m.core_seconds.min(), m.core_seconds.median(),
+                m.core_seconds.min() / m.base_seconds.min());
     std::printf("  grid / baseline           min %7.2f    median %7.2f    (target <= 1.1)\n",
                 m.grid_seconds.min() / m.base_seconds.min(),
                 m.grid_seconds.median() / m.base_seconds.median());

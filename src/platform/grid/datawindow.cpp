@@ -99,7 +99,7 @@ int datawindow::create(const grid_description& description) {
         description_.headings.resize(description_.columns.size());
     }
     set_default_widths(description_);
-    storage_.reset(description_);
+    storage_.reset_columns(description_);
     current_row_ = 0;
     current_column_ = 1;
     clear_selected_range();
@@ -126,7 +126,7 @@ void datawindow::remove_description() {
     give_up_retrieve();
     model_->reset_begin();
     description_ = grid_description();
-    storage_.reset(QVector<value_kind>());
+    storage_.reset({});
     current_row_ = 0;
     current_column_ = 0;
     range_first_row_ = range_last_row_ = 0;
@@ -502,6 +502,28 @@ void datawindow::delete_editor_text() {
 
 void datawindow::reset_update() {
     storage_.reset_update();
+}
+
+append_result datawindow::append_texts(const std::vector<QStringList>& rows) {
+    if (!has_description() || retrieving_) {
+        return {};
+    }
+    accept_text();
+    // The rows are converted first, so the views hear of exactly the rows added.
+    grid_storage added(description_);
+    append_result result = ::append_texts(added, rows);
+    if (result.appended > 0) {
+        const long before = row_count();
+        syncing_current_ = true;
+        model_->insert_begin(int(before), int(before + result.appended - 1));
+        storage_.append(added);
+        model_->insert_end();
+        syncing_current_ = false;
+    }
+    for (cell_error& e : result.errors) {
+        e.row = row_count() + (e.row - result.appended);
+    }
+    return result;
 }
 
 int datawindow::rows_copy(long first, long last, datawindow& target, long before) const {

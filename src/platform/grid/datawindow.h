@@ -60,9 +60,12 @@ class datawindow : public QWidget {
 
     // ---- database ----
     void set_transaction(transaction* session) { session_ = session; }
-    // Replaces all rows by the rows of the SELECT. Synchronous: the row count, or -1 after a
-    // database error. Asynchronous (the session's "Async=1"): 1 when started; the rows and
-    // the end arrive as notifications. -1 when not bound, not built or already retrieving.
+    // Replaces all rows by the rows of the SELECT, fetched on a thread of their own either way.
+    // Synchronous: returns at the end with the row count, or -1 after a database error (or
+    // when a handler gave the retrieve up); meanwhile this thread paints and runs timers but
+    // takes no user input. Asynchronous (the session's "Async=1"): 1 when started; the rows
+    // and the end arrive as notifications. -1 when not bound, not built or already retrieving.
+    // Notification handlers may use the session and the grid again.
     long retrieve();
     bool is_retrieving() const { return retrieving_; }
     // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. 0 when asked.
@@ -99,7 +102,11 @@ class datawindow : public QWidget {
     long modified_count() const { return storage_.modified_count(); }
     long deleted_count() const { return storage_.deleted_count(); }
     void reset_update();
+    // The rows, states and values without the widget (grid_values.h: texts, row_cursor).
     const grid_storage& storage() const { return storage_; }
+    // Appends rows of texts as new rows, converted by column type (grid_values.h,
+    // append_texts): stops at the first refused row and reports its bad cells.
+    append_result append_texts(const std::vector<QStringList>& rows);
 
     // Copies rows first..last as new rows into `target` (same columns) before its row
     // `before` (count + 1 or 0 appends). 1, or -1 when the rows or columns do not fit.

@@ -1,5 +1,8 @@
 #include "platform/grid/grid_fetch.h"
 
+#include <QDate>
+#include <QDateTime>
+
 #include <algorithm>
 #include <charconv>
 
@@ -13,9 +16,13 @@ constexpr SQLULEN block_rows = 1000;
 constexpr SQLLEN block_bytes = 8 << 20;  // bound buffers of one block at most
 constexpr int max_bound_chars = 4000;    // longer texts are bound short and read again whole
 
-// Dates and times are read as the driver's text and parsed here: the text keeps every digit of
-// a fraction, and a value the typed form cannot hold (24:00:00, an out-of-range year) stays
-// the text the driver gave instead of turning into another date or NULL.
+// Times (and every value of SQLite) are read as the driver's text and parsed here: the text
+// keeps every digit of a fraction, and a value the typed form cannot hold (24:00:00, an
+// out-of-range year) stays the text the driver gave instead of turning into another value or
+// NULL. Dates and date-times of typed databases come in the driver's structures, a third
+// quicker than its text; what a structure cannot hold is read again as text. psqlODBC fills
+// the structure of a date it cannot parse (a year past 9999) with today's date at midnight,
+// so a value of today at midnight is read again as text too.
 constexpr SQLLEN temporal_text_bytes = 64;
 
 // A GUID in the lower-case form of RFC 4122 (and of PostgreSQL), not the driver's upper case.
@@ -79,6 +86,8 @@ bool grid_fetch::execute(const QString& sql) {
     SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbms_bytes);
     numbers_as_text_ = odbc::from_wide(dbms, std::clamp<SQLLEN>(dbms_bytes / 2, 0, 63))
                            .startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    today_[0] = QDate::currentDate().toJulianDay();
+    today_[1] = QDateTime::currentDateTimeUtc().date().toJulianDay();
 
     const bool catalog = description_.catalog.function != catalog_function::none;
     SQLRETURN rc;
@@ -198,6 +207,13 @@ bool grid_fetch::bind_columns() {
                 break;
             case value_kind::date:
             case value_kind::datetime:
+                if (!numbers_as_text_) {
+                    b.c_type = c.kind == value_kind::date ? SQL_C_TYPE_DATE : SQL_C_TYPE_TIMESTAMP;
+                    b.element_bytes = c.kind == value_kind::date ? sizeof(SQL_DATE_STRUCT)
+                                                                 : sizeof(SQL_TIMESTAMP_STRUCT);
+                    break;
+                }
+                [[fallthrough]];
             case value_kind::time:
                 b.c_type = SQL_C_CHAR;
                 b.element_bytes = temporal_text_bytes;
@@ -371,9 +387,23 @@ void grid_fetch::store_block(grid_storage& target, SQLULEN rows) {
                         break;
                     }
                     [[fallthrough]];  // a number the driver wrote as text
-                case value_kind::decimal:
                 case value_kind::date:
                 case value_kind::datetime:
+                    if (b.c_type == SQL_C_TYPE_DATE || b.c_type == SQL_C_TYPE_TIMESTAMP) {
+                        if (store_date_structure(target, col, index, at)) {
+                            break;
+                        }
+                        // No date the grid can keep, or perhaps the driver's stand-in for
+                        // one: what the driver writes as its text decides.
+                        if (!read_whole(SQLUSMALLINT(col + 1), SQL_C_CHAR, r, whole)) {
+                            target.put_null(col, index);
+                            break;
+                        }
+                        store_text_value(target, col, index, whole.data(), whole.size());
+                        break;
+                    }
+                    [[fallthrough]];
+                case value_kind::decimal:
                 case value_kind::time: {
                     const char* text = reinterpret_cast<const char*>(at);
                     std::size_t n = std::size_t(length);
@@ -391,6 +421,38 @@ void grid_fetch::store_block(grid_storage& target, SQLULEN rows) {
             }
         }
     }
+}
+
+bool grid_fetch::store_date_structure(grid_storage& target, int col, std::uint32_t index,
+                                      const unsigned char* at) {
+    const auto stand_in = [this](std::int64_t julian_day) {
+        return julian_day == today_[0] || julian_day == today_[1];
+    };
+    if (bindings_[std::size_t(col)].c_type == SQL_C_TYPE_DATE) {
+        SQL_DATE_STRUCT d;
+        std::memcpy(&d, at, sizeof d);
+        const QDate date(d.year, d.month, d.day);
+        if (d.year < 1 || !date.isValid() || stand_in(date.toJulianDay())) {
+            return false;
+        }
+        target.put_days(col, index, date.toJulianDay());
+        return true;
+    }
+    SQL_TIMESTAMP_STRUCT t;
+    std::memcpy(&t, at, sizeof t);
+    const QDate date(t.year, t.month, t.day);
+    if (t.year < 1 || !date.isValid() || t.hour > 23 || t.minute > 59 || t.second > 59 ||
+        t.fraction > 999999999) {
+        return false;
+    }
+    const std::int64_t time_micros =
+        ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000000 + t.fraction / 1000;
+    if (time_micros == 0 && stand_in(date.toJulianDay())) {
+        return false;
+    }
+    target.put_micros(col, index,
+                      (date.toJulianDay() - unix_epoch_julian_day) * micros_per_day + time_micros);
+    return true;
 }
 
 void grid_fetch::store_text_value(grid_storage& target, int col, std::uint32_t index,

@@ -3,7 +3,7 @@
 // rows (a rowset of up to 1000 rows, column-wise binding). A text longer than its bound
 // buffer is read again whole with SQLGetData, so no value is ever cut short: drivers that can
 // position inside a block (SQLSetPos) keep block fetch; the others fetch one bound row at a
-// time. The caller holds the session's operation mutex while a fetch is open.
+// time. The caller holds the session's operation mutex while it calls the fetch.
 
 #include <sql.h>
 #include <sqlext.h>
@@ -66,6 +66,10 @@ class grid_fetch {
     bool read_whole(SQLUSMALLINT column, SQLSMALLINT c_type, SQLULEN row_in_block,
                     std::vector<char>& out);
     void store_block(grid_storage& target, SQLULEN rows);
+    // A date or date-time structure into its slot; false when it holds no date the grid keeps
+    // or may be the driver's stand-in for one (see grid_fetch.cpp).
+    bool store_date_structure(grid_storage& target, int col, std::uint32_t index,
+                              const unsigned char* at);
     // A value the driver wrote as text (a decimal, date, date-time, time, or any number of
     // SQLite), into its typed slot or, when it does not fit there, kept as that text.
     void store_text_value(grid_storage& target, int col, std::uint32_t index, const char* text,
@@ -84,6 +88,7 @@ class grid_fetch {
     std::vector<binding> bindings_;
     bool can_position_ = false;
     bool numbers_as_text_ = false;  // the driver's numbers are read as its text (SQLite)
+    std::int64_t today_[2] = {};    // Julian days of today, local and UTC
     bool ended_ = false;
     long error_code_ = 0;
     QString error_text_;

@@ -373,7 +373,7 @@ void grid_storage::reset(const QVector<value_kind>& kinds) {
     clear_rows();
 }
 
-void grid_storage::reset(const grid_description& description) {
+void grid_storage::reset_columns(const grid_description& description) {
     QVector<value_kind> kinds;
     for (const grid_column& c : description.columns) {
         kinds << c.kind;
@@ -694,6 +694,15 @@ bool grid_storage::copy_item(long row, int column, const grid_storage& from, lon
     return true;
 }
 
+long grid_storage::append_converted_row(const std::vector<QVariant>& converted) {
+    const std::uint32_t index = add_rows(1);
+    for (int c = 0; c < column_count(); ++c) {
+        store(c, index, std::size_t(c) < converted.size() ? converted[std::size_t(c)] : QVariant());
+    }
+    flags_[index] = std::uint8_t(row_state::new_modified);
+    return row_count();
+}
+
 long grid_storage::insert_row(long before) {
     if (before <= 0 || before > row_count()) {
         before = row_count() + 1;
@@ -910,8 +919,34 @@ void grid_storage::append(const grid_storage& rows) {
     }
     const std::uint32_t first = add_rows(n);
     for (int c = 0; c < column_count(); ++c) {
+        const column& from = rows.columns_[c];
+        const value_kind k = columns_[c].kind;
+        if (k == value_kind::text || k == value_kind::decimal || !from.kept.empty()) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                put_raw(c, first + i, rows.raw(c, i), rows);
+            }
+            continue;
+        }
+        // Numbers, dates and times: the slots in runs (every batch of a retrieve passes here),
+        // then the null bits.
+        for (std::uint32_t i = 0; i < n;) {
+            const std::uint32_t to = first + i;
+            const std::uint32_t run =
+                std::min({n - i, chunk_rows - i % chunk_rows, chunk_rows - to % chunk_rows});
+            std::memcpy(&columns_[c].chunks[to / chunk_rows].values[to % chunk_rows],
+                        &from.chunks[i / chunk_rows].values[i % chunk_rows],
+                        run * sizeof(std::uint64_t));
+            i += run;
+        }
         for (std::uint32_t i = 0; i < n; ++i) {
-            put_raw(c, first + i, rows.raw(c, i), rows);
+            set_null_bit(c, first + i, rows.null_at(c, i));
+        }
+    }
+    // New rows stay new; any other row arrives as retrieved (its originals stay behind).
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const row_state s = row_state(rows.flags_[i] & state_mask);
+        if (s == row_state::new_row || s == row_state::new_modified) {
+            flags_[first + i] = std::uint8_t(s);
         }
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The rows of a result grid, kept compactly for a million rows and more:
 //  - every column is a run of 8-byte slots in chunks of 65,536 rows (no reallocation while rows
-//    arrive); the first chunk starts small and doubles up to that size, so a result of a few
-//    rows holds a few kilobytes: integers as int64, reals as double, dates as Julian days,
+//    arrive; the first chunk starts small and doubles up to that size, so a result of a few
+//    rows holds a few kilobytes): integers as int64, reals as double, dates as Julian days,
 //    date-times and times as microseconds, decimals as an exact int64 mantissa with a per-cell
-//    scale byte (a decimal that does not fit keeps its exact text), texts as a reference into one
-//    shared text pool;
+//    scale byte (a longer decimal keeps its exact digits as text), texts as a reference into
+//    one shared text pool;
+//  - a value the typed slot cannot hold ("NaN", "24:00:00") keeps the database's own text;
 //  - one null bit per cell;
 //  - rows are addressed through an order vector, so inserting and deleting moves 4 bytes a row;
 //  - row states, the original values of changed rows only, the delete buffer and the selection.
@@ -51,13 +52,13 @@ class grid_storage {
     grid_storage() = default;
     explicit grid_storage(const QVector<value_kind>& kinds) { reset(kinds); }
     // The columns of a description, with their kinds and the single precision of REALs.
-    explicit grid_storage(const grid_description& description) { reset(description); }
+    explicit grid_storage(const grid_description& description) { reset_columns(description); }
     grid_storage(grid_storage&&) = default;
     grid_storage& operator=(grid_storage&&) = default;
 
     // Drops all rows and takes these columns.
     void reset(const QVector<value_kind>& kinds);
-    void reset(const grid_description& description);
+    void reset_columns(const grid_description& description);
     // Drops all rows, changes, deleted rows and the selection; keeps the columns. With
     // keep_blocks the memory stays for the next rows (a batch filled again).
     void clear_rows(bool keep_blocks = false);
@@ -92,6 +93,9 @@ class grid_storage {
     static QString format(value_kind kind, const QVariant& value);
 
     // Rows.
+    // Appends a new, modified row of values each already converted for its column (convert();
+    // an invalid QVariant is null): the bulk append's path, without converting twice.
+    long append_converted_row(const std::vector<QVariant>& converted);
     long insert_row(long before);  // 0 or count + 1 appends; returns the new row number
     bool delete_row(long row);
     row_state state(long row) const { return row_state(flags_[index_of(row)] & state_mask); }
@@ -142,7 +146,8 @@ class grid_storage {
     // decimal, a time of 24:00:00): shown and written back exactly as given.
     void put_kept_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length);
     void put_kept_text(int col0, std::uint32_t index, const char* latin1, std::size_t length);
-    // Moves the rows of another storage with the same columns to the end of this one.
+    // Moves the rows of another storage with the same columns to the end of this one: new rows
+    // stay new, all others arrive unchanged.
     void append(const grid_storage& rows);
 
     // Bytes held for the values (for measurements).

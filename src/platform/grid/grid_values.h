@@ -63,12 +63,14 @@ QString real_text(double value, bool single);
 // The value as an SQL literal of the product (DBMS code "O84", "MSS" or "ODBC"): NULL, numbers
 // as their exact digits, texts in single quotes with every ' doubled, dates and times in the
 // product's literal form. A value kept as text is quoted like a text. Never changes what a
-// statement does, whatever the value holds.
+// statement does, whatever the value holds. This is the one place for literals: a product's
+// own forms (Oracle's TO_DATE, SQL Server's ISO dates, ...) are refined here, not by callers.
 QString sql_literal(const grid_value& value, const QString& dbms);
 
 // The value as one field of a line with this separator (',' for CSV, '\t' for tab-separated
 // text): the exact text; for CSV a field holding the separator, a double quote, CR or LF is put
-// in double quotes with every " doubled. Tab-separated fields are never quoted.
+// in double quotes with every " doubled. Tab-separated fields are never quoted. The one place
+// for the fields of exported files and the clipboard.
 QString delimited_field(const grid_value& value, QChar separator);
 
 // ---- reading texts back ----------------------------------------------------------------------

@@ -2,9 +2,11 @@
 // build another grid, start another retrieve. Synchronous and asynchronous retrieves alike.
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <QTimer>
 
 #include "grid_fixture.h"
+#include "platform/grid/grid_retriever.h"
 
 namespace {
 
@@ -145,6 +147,27 @@ TEST(grid_sync_retrieve, keeps_timers_and_painting_going_and_returns_when_all_ro
     EXPECT_LT(rows_at_first_tick, many) << "a timer saw the rows while they arrived";
     EXPECT_FALSE(grid.is_retrieving());
     EXPECT_EQ(grid.row_count(), many);
+}
+
+}  // namespace
+
+namespace {
+
+// A window thread that does not take the batches holds the fetch back: the queue is bounded,
+// and a cancel still reaches the waiting fetch.
+TEST(grid_async_retrieve, a_busy_window_thread_holds_the_fetch_back_and_cancel_reaches_it) {
+    const auto db = test_support::make_pg_database();
+    auto session = grid_test::connect(db);
+    session->set_async(true);
+    datawindow grid;
+    ASSERT_TRUE(build(grid, *session, "SELECT i FROM generate_series(1, 50000000) i"));
+    ASSERT_EQ(grid.retrieve(), 1);
+    QThread::msleep(1500);  // busy: no event is processed, no batch taken
+    EXPECT_EQ(grid.db_cancel(), 0);
+    wait_for_end(grid);
+    EXPECT_FALSE(grid.is_retrieving());
+    EXPECT_LE(grid.row_count(),
+              long(grid_retriever::max_queued + 2) * grid_retriever::batch_max_rows);
 }
 
 }  // namespace

@@ -334,6 +334,24 @@ TEST(grid_view, insert_and_delete_keep_the_current_row_on_its_values) {
     EXPECT_FALSE(g.grid.has_description());
 }
 
+TEST(grid_view, rows_of_texts_are_appended_as_new_rows_up_to_the_first_refused_one) {
+    shown_grid g(2);
+    const append_result r =
+        g.grid.append_texts({{"7", "seven", "2024/02/29"}, {"8"}, {"x", "bad", "2024/02/30"}});
+    EXPECT_EQ(r.appended, 2);
+    EXPECT_EQ(g.grid.row_count(), 4);
+    EXPECT_EQ(g.pane()->model()->rowCount(), 4) << "the view shows the added rows";
+    EXPECT_EQ(g.grid.get_item_status(3), row_state::new_modified);
+    EXPECT_EQ(g.grid.get_item_status(4), row_state::new_modified);
+    EXPECT_EQ(g.grid.get_item_text(3, 3), "2024/02/29");
+    EXPECT_TRUE(g.grid.is_item_null(4, 2));
+    ASSERT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(r.errors[0].row, 5);
+    EXPECT_EQ(r.errors[0].column, 1);
+    EXPECT_EQ(r.errors[1].column, 3);
+    EXPECT_EQ(g.grid.modified_count(), 2);
+}
+
 TEST(grid_view, an_empty_description_builds_no_grid) {
     datawindow grid;
     EXPECT_EQ(grid.create(grid_description()), -1);

@@ -2,6 +2,8 @@
 // text says and what its cell shows, for the values that used to be lost or changed.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "core_fixture.h"
 #include "platform/grid/grid_fetch.h"
 #include "platform/grid/grid_values.h"
@@ -106,6 +108,15 @@ TEST(grid_value_table, postgresql_values_come_back_exactly) {
     std::vector<value_case> table = cases;
     const QByteArray numeric = ("'" + long_digits + "'::numeric(1000,500)").toUtf8();
     table[13] = {numeric.constData(), long_digits, "decimal"};
+    // Today at midnight is what psqlODBC puts into a date structure it cannot fill: a real
+    // value of today at midnight still arrives as itself.
+    const QDate today = QDate::currentDate();
+    const QByteArray today_timestamp =
+        ("'" + today.toString("yyyy-MM-dd") + " 00:00:00'::timestamp").toUtf8();
+    const QByteArray today_date = ("'" + today.toString("yyyy-MM-dd") + "'::date").toUtf8();
+    table.push_back(
+        {today_timestamp.constData(), today.toString("yyyy/MM/dd") + " 00:00:00", "datetime"});
+    table.push_back({today_date.constData(), today.toString("yyyy/MM/dd"), "date"});
     QStringList expressions;
     for (const value_case& c : table) {
         expressions << QString::fromUtf8(c.sql);
