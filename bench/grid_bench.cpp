@@ -349,7 +349,7 @@ double core_fetch_seconds(transaction& s, const grid_description& d) {
     clock.start();
     grid_storage storage(d);
     std::lock_guard lock(s.operation_mutex());
-    grid_fetch fetch(s.hdbc(), d);
+    grid_fetch fetch(s, d);
     if (fetch.open(d.select)) {
         while (fetch.read(storage, 1000) > 0) {
         }

@@ -138,7 +138,7 @@ bool grid_fetch::describe_catalog_result(SQLSMALLINT count) {
         catalog_result_.columns << c;
     }
     bound_ = &catalog_result_;
-    catalog_rows_.reset(catalog_result_);
+    catalog_rows_.reset_columns(catalog_result_);
     return true;
 }
 
