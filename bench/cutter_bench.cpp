@@ -34,7 +34,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 int main() {
     const QString script = make_script(20 * 1024 * 1024);
     const double mb = double(script.size()) * sizeof(QChar) / 1e6;
-    double best_scan = 1e9, best_cut = 1e9;
+    double best_scan = 1e9, best_cut = 1e9, best_pg = 1e9;
     qsizetype crlf = 0, statements = 0, breaths = 0;
 
     for (int round = 0; round < 5; ++round) {
@@ -60,6 +60,14 @@ int main() {
         best_cut = std::min(best_cut, seconds_since(start));
         statements = count;
         breaths = breathed;
+
+        // The same script by PostgreSQL's rules (dollar quotes and statement words looked at).
+        rest = script;
+        rest.detach();
+        start = std::chrono::steady_clock::now();
+        while (!rest.isEmpty())
+            wf_get_a_sql(rest, cut_options{sql_dialect::postgresql}, [] {});
+        best_pg = std::min(best_pg, seconds_since(start));
     }
 
     std::printf("cutter_bench: %.1f MB script (UTF-16), %lld lines, %lld statements\n", mb,
@@ -68,5 +76,7 @@ int main() {
     std::printf("  statement cutter: %8.1f MB/s (breathed %lld times)\n", mb / best_cut,
                 static_cast<long long>(breaths));
     std::printf("  ratio cutter / scan: %.2f (target <= 10)\n", best_cut / best_scan);
+    std::printf("  by PostgreSQL's rules: %8.1f MB/s, ratio to the scan %.2f\n", mb / best_pg,
+                best_pg / best_scan);
     return 0;
 }

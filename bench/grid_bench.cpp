@@ -1,7 +1,10 @@
 // Result grid with a million rows: retrieve speed against a plain ODBC block-fetch loop and the
-// databases' own command-line clients, memory against the raw size of the values, the longest
-// pause of the user-interface thread during an asynchronous retrieve, and the cost of scrolling
-// to the last row for 1,000 and 1,000,000 rows. Every figure is measured in this run.
+// databases' own command-line clients, memory against the raw size of the values, the storage
+// of a 1-row x 50-column result, the longest pause of the user-interface thread during an
+// asynchronous retrieve, and the cost of scrolling to the last row for 1,000 and 1,000,000
+// rows. Every figure is measured in this run: the retrieve and the baseline are warmed up
+// once, then run in turns (the order changing every round) KAVOT_BENCH_ROUNDS times
+// (default 5); min and median are printed, and the ratios of both.
 //
 // It starts its own PostgreSQL cluster (tests/support/pg_cluster.sh) and makes its own SQLite
 // file; both hold the same 1,000,000 rows of 10 columns. Rows: KAVOT_BENCH_ROWS (default 1M).
@@ -18,6 +21,7 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,6 +30,7 @@
 
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_description.h"
+#include "platform/grid/grid_fetch.h"
 #include "platform/session/sqlca.h"
 
 #ifndef KAVOT_SOURCE_DIR
@@ -40,7 +45,26 @@ long rows_wanted() {
     return ok && n > 0 ? n : 1000000;
 }
 
+int rounds_wanted() {
+    bool ok = false;
+    const int n = qEnvironmentVariable("KAVOT_BENCH_ROUNDS").toInt(&ok);
+    return ok && n > 0 ? n : 5;
+}
+
 const QString query = QStringLiteral("SELECT c1, c2, c3, c4, c5, c6, c7, c8, c9, c10 FROM b");
+
+// Repeated measurements of one figure.
+struct samples {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double min() const { return *std::min_element(values.begin(), values.end()); }
+    double median() const {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+};
 
 // ---- memory ---------------------------------------------------------------------------------
 
@@ -240,6 +264,7 @@ grid_description describe(transaction& s) {
 struct grid_result {
     double seconds = 0;
     double peak_bytes = 0;
+    double storage_bytes = 0;  // what the grid's storage holds at the end
     long rows = 0;
     double max_pause_ms = 0;
 };
@@ -274,6 +299,7 @@ grid_result grid_retrieve(transaction& s, const grid_description& d, bool async)
         out.seconds = clock.nsecsElapsed() / 1e9;
         out.rows = grid.row_count();
         out.peak_bytes = meter.growth_bytes();
+        out.storage_bytes = double(grid.storage().bytes());
         out.max_pause_ms = double(longest);
     }
     s.set_async(false);
@@ -316,20 +342,105 @@ std::pair<double, double> scroll_costs(transaction& s, const QString& small_sql,
     return {best[0], best[1]};
 }
 
-void report(const char* name, const baseline_result& base, double cli, const char* cli_name,
-            const grid_result& sync, const grid_result& async) {
-    std::printf("%s: %ld rows x 10 columns, raw %.1f MB\n", name, base.rows, base.raw_bytes / 1e6);
-    std::printf("  baseline block fetch      %7.3f s\n", base.seconds);
-    std::printf("  %-25s %7.3f s\n", cli_name, cli);
-    std::printf("  grid retrieve             %7.3f s  rows %ld\n", sync.seconds, sync.rows);
-    std::printf("  grid / baseline           %7.2f   (target <= 1.3)\n",
-                sync.seconds / base.seconds);
-    std::printf("  grid / %-17s %7.2f   (target <= 1.0)\n", cli_name, sync.seconds / cli);
-    std::printf("  peak memory growth        %7.1f MB = %.2f x raw (target <= 1.5)\n",
-                sync.peak_bytes / 1e6, sync.peak_bytes / base.raw_bytes);
+// The grid's fetch alone, on this thread, into a storage: the retrieve without its thread,
+// batches and notifications.
+double core_fetch_seconds(transaction& s, const grid_description& d) {
+    QElapsedTimer clock;
+    clock.start();
+    grid_storage storage(d);
+    std::lock_guard lock(s.operation_mutex());
+    grid_fetch fetch(s, d);
+    if (fetch.open(d.select)) {
+        while (fetch.read(storage, 1000) > 0) {
+        }
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+struct measured {
+    baseline_result base;  // the last baseline run (rows, raw bytes)
+    samples base_seconds, grid_seconds, grid_peak, core_seconds;
+    long grid_rows = 0;
+    double storage_bytes = 0;
+};
+
+// Warm-up, then baseline and synchronous retrieve in turns.
+measured measure(transaction& s, const grid_description& d) {
+    measured m;
+    baseline_fetch(s, d);
+    grid_retrieve(s, d, false);
+    for (int round = 0; round < rounds_wanted(); ++round) {
+        m.core_seconds.add(core_fetch_seconds(s, d));
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+                m.base = baseline_fetch(s, d);
+                m.base_seconds.add(m.base.seconds);
+            } else {
+                const grid_result g = grid_retrieve(s, d, false);
+                m.grid_seconds.add(g.seconds);
+                m.grid_peak.add(g.peak_bytes);
+                m.grid_rows = g.rows;
+                m.storage_bytes = g.storage_bytes;
+            }
+        }
+    }
+    return m;
+}
+
+void report(const char* name, const measured& m, double cli, const char* cli_name,
+            const grid_result& async) {
+    std::printf("%s: %ld rows x 10 columns, raw %.1f MB, %d rounds\n", name, m.base.rows,
+                m.base.raw_bytes / 1e6, int(m.base_seconds.values.size()));
+    std::printf("  baseline block fetch      min %7.3f s  median %7.3f s\n", m.base_seconds.min(),
+                m.base_seconds.median());
+    std::printf("  grid retrieve             min %7.3f s  median %7.3f s  rows %ld\n",
+                m.grid_seconds.min(), m.grid_seconds.median(), m.grid_rows);
+    std::printf("  grid fetch alone          min %7.3f s  median %7.3f s  (%.2f x baseline)\n",
+                m.core_seconds.min(), m.core_seconds.median(),
+                m.core_seconds.min() / m.base_seconds.min());
+    std::printf("  grid / baseline           min %7.2f    median %7.2f    (target <= 1.1)\n",
+                m.grid_seconds.min() / m.base_seconds.min(),
+                m.grid_seconds.median() / m.base_seconds.median());
+    std::printf("  %-25s     %7.3f s\n", cli_name, cli);
+    std::printf("  grid / %-17s     %7.2f      (target <= 1.0)\n", cli_name,
+                m.grid_seconds.min() / cli);
+    std::printf(
+        "  peak memory growth        min %7.1f MB = %.2f x raw, median %.2f x raw "
+        "(target <= 1.5)\n",
+        m.grid_peak.min() / 1e6, m.grid_peak.min() / m.base.raw_bytes,
+        m.grid_peak.median() / m.base.raw_bytes);
+    std::printf("  of which the storage      %7.1f MB = %.2f x raw\n", m.storage_bytes / 1e6,
+                m.storage_bytes / m.base.raw_bytes);
     std::printf(
         "  async retrieve            %7.3f s  rows %ld, longest UI pause %.0f ms (target < 50)\n",
         async.seconds, async.rows, async.max_pause_ms);
+}
+
+// A result of one row and 50 columns of every kind: what its storage holds.
+void report_one_wide_row(transaction& s) {
+    QStringList columns, values;
+    const char* types[] = {"integer",   "numeric(12,2)",    "varchar(20)", "date",
+                           "timestamp", "double precision", "text",        "time",
+                           "bigint",    "numeric"};
+    const char* literals[] = {
+        "1",   "12.5",   "'abc'",      "'2024-01-02'", "'2024-01-02 03:04:05'",
+        "1.5", "'text'", "'12:00:00'", "42",           "3.25"};
+    for (int c = 0; c < 50; ++c) {
+        columns << QString("c%1 %2").arg(c).arg(types[c % 10]);
+        values << literals[c % 10];
+    }
+    s.execute_immediate("CREATE TABLE wide (" + columns.join(", ") + ")");
+    s.execute_immediate("INSERT INTO wide VALUES (" + values.join(", ") + ")");
+    QString error;
+    const grid_description d = describe_select(s, "SELECT * FROM wide", "", error);
+    peak_meter meter;
+    datawindow grid;
+    grid.create(d);
+    grid.set_transaction(&s);
+    s.set_async(false);
+    grid.retrieve();
+    std::printf("1 row x 50 columns: storage %.1f KB, peak growth %.1f KB (target < 1 MB)\n",
+                grid.storage().bytes() / 1e3, meter.growth_bytes() / 1e3);
 }
 
 }  // namespace
@@ -403,10 +514,10 @@ int main(int argc, char** argv) {
                                                                  << "-o"
                                                                  << "/dev/null"
                                                                  << "-c" << query);
-        const baseline_result base = baseline_fetch(s, d);
-        const grid_result sync = grid_retrieve(s, d, false);
+        const measured m = measure(s, d);
         const grid_result async = grid_retrieve(s, d, true);
-        report("PostgreSQL (psqlODBC, UseDeclareFetch=1)", base, cli, "psql -A -t", sync, async);
+        report("PostgreSQL (psqlODBC, UseDeclareFetch=1)", m, cli, "psql -A -t", async);
+        report_one_wide_row(s);
         const auto [small, large] = scroll_costs(s, query + " WHERE c1 <= 1000", query);
         std::printf(
             "scroll to the last row and paint, 100 times: 1,000 rows %.4f s, %ld rows %.4f s, "
@@ -422,12 +533,11 @@ int main(int argc, char** argv) {
         connect_session(s, "bench_sqlite", autocommit);
         const grid_description d = describe(s);
         const double cli = run_seconds("sqlite3", {sqlite_file, query});
-        const baseline_result base = baseline_fetch(s, d);
-        const grid_result sync = grid_retrieve(s, d, false);
+        const measured m = measure(s, d);
         const grid_result async = grid_retrieve(s, d, true);
         report(autocommit ? "SQLite (sqliteodbc, StepAPI=1, autocommit)"
                           : "SQLite (sqliteodbc, StepAPI=1, in a transaction as the session runs)",
-               base, cli, "sqlite3 CLI", sync, async);
+               m, cli, "sqlite3 CLI", async);
         s.disconnect();
     }
 

@@ -84,6 +84,10 @@ ini_settings read_ini_settings(const QString& path) {
         {"ASYNC", &ini_settings::iv_ini_async, "YES"},
         {"COLTXT_O", &ini_settings::iv_ini_coltxtorder, "NO"},
         {"COLTXT_U", &ini_settings::iv_ini_coltxtupper, "NO"},
+        {"SHEETSTATE", &ini_settings::iv_ini_sheetstate, "NO"},
+        {"SQLCOLOR", &ini_settings::iv_ini_sqlcolor, "NO"},
+        {"CATALOG_ODBC", &ini_settings::iv_ini_catalog_odbc, "NO"},
+        {"CUT_BY_DBMS", &ini_settings::iv_ini_cut_by_dbms, "NO"},
     };
 
     ini_settings s;

@@ -32,6 +32,15 @@ struct ini_settings {
     QString iv_ini_coltxtorder;
     QString iv_ini_coltxtupper;
     QStringList iv_ini_keyword;  // always 5 entries: KEYWORD1 to KEYWORD5
+    QString iv_ini_sheetstate;   // "YES": the worksheets are kept across closing and crashes
+    QString iv_ini_sqlcolor;     // "YES": the SQL editor colours SQL
+    // Our own switches beyond the original settings: "YES" in any letter case turns each on.
+    QString iv_ini_catalog_odbc;  // CATALOG_ODBC: DESC, TAB, SYS, KEY through ODBC's catalog
+    QString iv_ini_cut_by_dbms;   // CUT_BY_DBMS: scripts cut by the connected database's rules
+
+    static bool is_on(const QString& p_switch) {
+        return p_switch.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+    }
 };
 
 // The placeholder that stands in the password list when PASS is missing or empty.

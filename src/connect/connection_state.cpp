@@ -26,3 +26,19 @@ void wf_disconnect(QWidget* main_window) {
     sqlca().disconnect();
     main_window->setWindowTitle(not_connected_title());
 }
+
+void follow_connection_loss(QWidget* main_window) {
+    // Received on the window's thread, also when a fetch thread saw the loss.
+    QObject::connect(&sqlca().events(), &session_events::connection_lost, main_window,
+                     [main_window] { main_window->setWindowTitle(not_connected_title()); });
+}
+
+bool uncommitted_work_may_be_rolled_back(const QString& title) {
+    if (!sqlca().has_uncommitted_work()) {
+        return true;
+    }
+    return ui::message_box(title,
+                           QStringLiteral("コミットされていない変更はロールバックされます。\r\n"
+                                          "よろしいですか？"),
+                           ui::icon::question, ui::buttons::yes_no) == 1;
+}

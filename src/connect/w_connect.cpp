@@ -343,6 +343,10 @@ void w_connect::wf_selecttext(QWidget* p_obj) {
 }
 
 bool w_connect::wf_connect() {
+    // A reconnect ends the open connection, whatever the new attempt gives.
+    if (!uncommitted_work_may_be_rolled_back(QStringLiteral("接続"))) {
+        return false;
+    }
     setWindowTitle("接続中…");
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // show the title
     const QString id = trim_blanks(ddlb_id->currentText());

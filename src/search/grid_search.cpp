@@ -3,9 +3,12 @@
 #include <QElapsedTimer>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/grid/grid_storage.h"
+#include "platform/grid/grid_values.h"
 
 namespace {
 
@@ -90,6 +93,67 @@ bool is_simple(QStringView text) {
     return true;
 }
 
+// How the cells of one visited column are matched. Texts are compared where the storage keeps
+// them, as is a value kept as the database's own text ("NaN", "24:00:00"), which may hold any
+// character whatever its column's kind. Any other value is matched by its exact text, made only
+// when the search text could be part of it; reals, dates and times read as the same text
+// whenever they hold the same value, and making that text costs far more than comparing it, so
+// they are matched once per distinct value (up to a bound: a lookup costs little beside a
+// conversion even when it finds nothing).
+class column_matcher {
+  public:
+    column_matcher(value_kind kind, bool could_match) : could_match_(could_match) {
+        remembers_ = could_match && kind != value_kind::text && kind != value_kind::integer &&
+                     kind != value_kind::decimal;
+    }
+
+    bool matches(const grid_value& v, const text_matcher& matcher) {
+        if (v.null) {
+            return false;
+        }
+        if (v.kind == value_kind::text || v.kept_as_text) {
+            return matcher.matches(v.text);
+        }
+        if (!could_match_) {
+            return false;
+        }
+        if (v.kind == value_kind::integer && written_length(v.number) < matcher.length()) {
+            return false;  // too few digits to hold the search text
+        }
+        if (!remembers_) {
+            return matcher.matches(exact_text(v));
+        }
+        std::uint64_t key = std::uint64_t(v.number);
+        if (v.kind == value_kind::real) {
+            std::memcpy(&key, &v.real, sizeof key);
+        }
+        if (const auto it = results_.find(key); it != results_.end()) {
+            return it->second;
+        }
+        const bool matched = matcher.matches(exact_text(v));
+        if (results_.size() < max_values) {
+            results_.emplace(key, matched);
+        }
+        return matched;
+    }
+
+  private:
+    // Characters of an integer written in decimal, its sign included.
+    static qsizetype written_length(std::int64_t n) {
+        qsizetype length = n < 0 ? 2 : 1;
+        for (std::uint64_t rest = n < 0 ? 0 - std::uint64_t(n) : std::uint64_t(n); rest >= 10;
+             rest /= 10) {
+            ++length;
+        }
+        return length;
+    }
+
+    static constexpr std::size_t max_values = 1 << 16;
+    bool could_match_;
+    bool remembers_ = false;
+    std::unordered_map<std::uint64_t, bool> results_;
+};
+
 }  // namespace
 
 text_matcher::text_matcher(const QString& find, bool match_case)
@@ -129,16 +193,21 @@ data_search::data_search(const grid_storage& storage, const text_matcher& matche
       matcher_(matcher),
       columns_(std::move(columns)),
       only_selected_rows_(only_selected_rows) {
-    can_match_.reserve(columns_.size());
     for (const int column : columns_) {
         const bool exists = column >= 1 && column <= storage_.column_count();
-        can_match_.push_back(exists && matcher_.can_match(storage_.kind(column)));
+        kinds_.push_back(exists ? storage_.kind(column) : value_kind::text);
+        can_match_.push_back(exists && matcher_.can_match(kinds_.back()));
     }
 }
 
 data_search_result data_search::run(long from_row, int& within_row, const bool& stop,
                                     const std::function<void()>& breathe) const {
     const int listed = int(columns_.size());
+    std::vector<column_matcher> cells;
+    cells.reserve(columns_.size());
+    for (size_t k = 0; k < columns_.size(); ++k) {
+        cells.emplace_back(kinds_[k], can_match_[k]);
+    }
     int unchecked = 0;
     QElapsedTimer clock;
     clock.start();
@@ -165,11 +234,7 @@ data_search_result data_search::run(long from_row, int& within_row, const bool& 
         for (int position = std::max(1, within_row); position <= listed; ++position) {
             ++unchecked;
             const int column = columns_[position - 1];
-            // A value kept as the database's own text ("NaN", "24:00:00") may hold any
-            // character, whatever its column's kind.
-            if (!storage_.is_null(row, column) &&
-                (can_match_[position - 1] || storage_.value(row, column).kept_as_text) &&
-                matcher_.matches(storage_.item_text(row, column))) {
+            if (cells[position - 1].matches(storage_.value(row, column), matcher_)) {
                 return {data_search_result::hit, row, position};
             }
         }

@@ -23,6 +23,8 @@ class text_matcher {
     // dates are written with a few characters only, so their cells need no text at all when
     // the search text holds any other.
     bool can_match(value_kind kind) const;
+    // Characters of the search text as compared.
+    qsizetype length() const { return needle_.size(); }
 
   private:
     QString needle_;  // in upper case without the case option
@@ -58,6 +60,7 @@ class data_search {
     const grid_storage& storage_;
     const text_matcher& matcher_;
     std::vector<int> columns_;
-    std::vector<char> can_match_;  // per entry of columns_
+    std::vector<value_kind> kinds_;  // per entry of columns_
+    std::vector<char> can_match_;
     bool only_selected_rows_;
 };

@@ -16,7 +16,6 @@
 #include "platform/ui/layout_units.h"
 #include "platform/ui/ui.h"
 #include "search/grid_search.h"
-#include "shell/w_main.h"
 #include "worksheet/u_tabpage.h"
 
 namespace {
@@ -49,11 +48,12 @@ void set_title(QWidget* window, const QString& title) {
 
 }  // namespace
 
-w_find::w_find(w_main* main_window)
+w_find::w_find(QWidget* main_window, std::function<u_tabpage*()> selected_page)
     : QWidget(main_window, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      main_window_(main_window) {
+      main_window_(main_window),
+      selected_page_(std::move(selected_page)) {
     setObjectName(QStringLiteral("w_find"));
     set_title(this, QStringLiteral("データ検索"));
     setWindowIcon(style()->standardIcon(QStyle::SP_TitleBarMenuButton));
@@ -149,7 +149,8 @@ void w_find::stop_search() {
 // ---- one search step ----------------------------------------------------------------------
 
 bool w_find::wf_search(const QString& p_find_str) {
-    if (!main_window_->wf_is_dwobj_valid()) {
+    u_tabpage* page = selected_page_();
+    if (!page->uf_is_dwobj_valid()) {
         ui::message_box(QStringLiteral("ＤＷなし"), QStringLiteral("データウィンドウがありません"));
         return false;
     }
@@ -157,7 +158,7 @@ bool w_find::wf_search(const QString& p_find_str) {
         ui::message_box(QStringLiteral("文字なし"), QStringLiteral("検索文字列を指定して下さい"));
         return false;
     }
-    datawindow* dw = main_window_->wf_get_tabpage()->dw_1;
+    datawindow* dw = page->dw_1;
     bind_grid(dw);
     wf_recover_dw();
     wf_init_found_value();
@@ -195,7 +196,7 @@ bool w_find::search_cells(datawindow* dw, const QString& p_find_str) {
         ui::message_box(QStringLiteral("範囲なし"), QStringLiteral("選択行がありません"));
         return false;
     }
-    const u_tabpage* page = main_window_->wf_get_tabpage();
+    const u_tabpage* page = selected_page_();
     std::vector<int> columns;
     for (int i = 1; i <= dw->column_count(); ++i) {
         if (!only_marked || page->uf_is_marked_column(i)) {
@@ -242,10 +243,9 @@ bool w_find::search_cells(datawindow* dw, const QString& p_find_str) {
 // ---- painting -----------------------------------------------------------------------------
 
 int w_find::heading_of(int column) const {
-    const QString name = main_window_->wf_get_tabpage()->uf_get_dwobj_objs(column);
-    return name.isEmpty()
-               ? 0
-               : main_window_->wf_get_tabpage()->dw_1->description().heading_number(name);
+    const u_tabpage* page = selected_page_();
+    const QString name = page->uf_get_dwobj_objs(column);
+    return name.isEmpty() ? 0 : page->dw_1->description().heading_number(name);
 }
 
 void w_find::save_colors(datawindow* dw, int column) {
@@ -309,10 +309,28 @@ void w_find::grid_rows_replaced() {
     if (sender() != iv_grid) {
         return;
     }
-    // New rows, fresh colours: nothing of the old hit is left to restore or to step on from.
+    // New rows: nothing to step on from. A grid read again keeps its colours, and the hit's
+    // paint goes; a grid built anew has fresh colours, and there is nothing to restore.
     stop_search();
+    if (hit_is_painted()) {
+        wf_recover_dw();
+    }
     wf_init_found_value();
     wf_init_start_value();
+}
+
+bool w_find::hit_is_painted() const {
+    if (iv_found_column <= 0 || !iv_grid) {
+        return false;
+    }
+    const long found = kavot::colors().color_found;
+    if (iv_found_row > 0) {
+        const row_color_rule rule =
+            iv_grid->description().columns.value(iv_found_column - 1).row_rule;
+        return rule.row == iv_found_row && rule.color == found;
+    }
+    return iv_grid->heading_background(iv_found_heading) == found &&
+           iv_grid->column_background(iv_found_column) == found;
 }
 
 // ---- window -------------------------------------------------------------------------------
@@ -335,8 +353,8 @@ void w_find::closeEvent(QCloseEvent* event) {
     hide();
     if (main_window_ != nullptr) {
         main_window_->activateWindow();
-        main_window_->wf_get_tabpage()->dw_1->set_focus();
     }
+    selected_page_()->dw_1->set_focus();
 }
 
 void w_find::keyPressEvent(QKeyEvent* event) {

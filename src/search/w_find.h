@@ -6,11 +6,12 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/grid/grid_description.h"
 
 class datawindow;
-class w_main;
+class u_tabpage;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -21,7 +22,8 @@ class w_find : public QWidget {
     Q_OBJECT
 
   public:
-    explicit w_find(w_main* main_window);
+    // `selected_page` gives the worksheet selected in the main window, whose grid is searched.
+    w_find(QWidget* main_window, std::function<u_tabpage*()> selected_page);
 
     // One search step with this text; true when a hit was found (and painted).
     bool wf_search(const QString& p_find_str);
@@ -71,8 +73,11 @@ class w_find : public QWidget {
     void bind_grid(datawindow* dw);
     // The bound grid got new rows (a query or a retrieve): its search starts afresh.
     void grid_rows_replaced();
+    // The painted hit still shows on the bound grid in the colours the search gave it.
+    bool hit_is_painted() const;
 
-    w_main* main_window_;
+    QWidget* main_window_;
+    std::function<u_tabpage*()> selected_page_;
     QPointer<datawindow> iv_grid;             // the grid of the start position and the painted hit
     int iv_found_heading = 0;                 // heading number of the painted hit's heading label
     row_color_rule iv_save_column_body_rule;  // the hit column's row rule before painting

@@ -49,6 +49,7 @@ w_main* kavotapp::open() {
     main_->show();
     main_->iv_is_opened = true;
     main_->ue_resize(0);  // the first layout of the selected page, now that it has its size
+    main_->restore_kept_worksheets();
     main_->wf_open_win(QStringLiteral("connect"));
     iv_exe_dir = QDir::currentPath() + QLatin1Char('/');
     return main_.get();

@@ -31,7 +31,9 @@
 #include "search/w_keyword.h"
 #include "shell/kavotapp.h"
 #include "shell/m_menu.h"
+#include "shell/sheet_keeper.h"
 #include "shell/w_version.h"
+#include "worksheet/sql_highlighter.h"
 #include "worksheet/sql_run.h"
 #include "worksheet/u_tabpage.h"
 #include "worksheet/w_sqlview.h"
@@ -156,6 +158,7 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
 
     // The open handler.
     setWindowTitle(not_connected_title());
+    follow_connection_loss(this);
     wf_ini_read();
     wf_reflect_ini_setting();
     resize(ui::units_to_px(2500), ui::units_to_px(1700));
@@ -370,6 +373,11 @@ void w_main::wf_reflect_ini_setting() {
     menu_->set_editing_allowed(iv_ini.iv_ini_readonly == QLatin1String("NO"));
     menu_->mf_set_column_text_order(iv_ini.iv_ini_coltxtorder.toUpper() == QLatin1String("YES"));
     menu_->mf_set_column_text_upper(iv_ini.iv_ini_coltxtupper.toUpper() == QLatin1String("YES"));
+    const bool colouring = iv_ini.iv_ini_sqlcolor.toUpper() == QLatin1String("YES");
+    for (int i = 1; i <= page_count; ++i) {
+        set_sql_colouring(wf_get_tabpage(i)->mle_sql, colouring);
+    }
+    reflect_sheet_keeping();
 }
 
 void w_main::wf_ini_reload() {
@@ -632,8 +640,15 @@ void w_main::close_query() {
 
 void w_main::closeEvent(QCloseEvent* event) {
     if (!closing_steps_done_) {
+        if (!uncommitted_work_may_be_rolled_back(QStringLiteral("終了"))) {
+            event->ignore();  // the window, the connection and its changes stay
+            return;
+        }
         close_query();
         closing_steps_done_ = true;
+    }
+    if (sheet_keeper_) {
+        sheet_keeper_->keep(true);
     }
     event->accept();
     QCoreApplication::quit();

@@ -20,6 +20,8 @@ class u_tabpage;
 class w_find;
 class w_sqlview;
 class sql_run;
+class sheet_keeper;
+struct sql_file_load;
 class w_keyword;
 
 class w_main : public QMainWindow, public worksheet_host {
@@ -83,6 +85,8 @@ class w_main : public QMainWindow, public worksheet_host {
     void wf_act_sql_filesave();
     // Reads and checks the whole file before it changes a worksheet.
     void wf_act_sql_fileload();
+    // Gives every worksheet what a read SQL file holds for it (p_load.ok).
+    void wf_apply_sql_file(const sql_file_load& p_load);
 
     // ---- rows, headings and table names (w_main_headings.cpp) ----
     // p_row 0: the current row.
@@ -167,6 +171,12 @@ class w_main : public QMainWindow, public worksheet_host {
     // the clipboard is left alone.
     void insert_keyword(const QString& p_text);
 
+    // ---- worksheets kept across closing and crashes (w_main_sheet_state.cpp) ----
+    // Start-up, with the key on: the worksheets of the last run come back.
+    void restore_kept_worksheets();
+    // Starts or stops keeping the worksheets as the settings say.
+    void reflect_sheet_keeping();
+
     QTabWidget* tab_1 = nullptr;
     ini_settings iv_ini;
     bool iv_is_opened = false;
@@ -200,6 +210,7 @@ class w_main : public QMainWindow, public worksheet_host {
     QPointer<w_sqlview> sqlview_window_;
     QPointer<w_keyword> keyword_window_;
     QPointer<w_find> find_window_;
+    sheet_keeper* sheet_keeper_ = nullptr;  // null while the worksheets are not kept
 };
 
 // The main window of the program (the hub that pages and windows reach), null before it exists.

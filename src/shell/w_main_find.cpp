@@ -10,7 +10,7 @@ bool w_main::make_find_window() {
         return false;
     }
     if (!find_window_) {
-        find_window_ = new w_find(this);
+        find_window_ = new w_find(this, [this] { return wf_get_tabpage(); });
     }
     return true;
 }

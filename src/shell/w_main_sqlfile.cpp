@@ -83,12 +83,16 @@ void w_main::wf_act_sql_fileload() {
         return;
     }
 
+    wf_apply_sql_file(load);
+}
+
+void w_main::wf_apply_sql_file(const sql_file_load& p_load) {
     setUpdatesEnabled(false);
     for (int i = 1; i <= page_count; ++i) {
         wf_get_tabpage(i)->uf_tabpage_init();  // a page cancelling a retrieve refuses and says so
     }
     for (int i = 1; i <= page_count; ++i) {
-        const sql_file_loaded_sheet& sheet = load.sheets[i - 1];
+        const sql_file_loaded_sheet& sheet = p_load.sheets[i - 1];
         u_tabpage* page = wf_get_tabpage(i);
         if (sheet.named) {
             page->uf_set_tabbackcolor_index(sheet.color_index);

@@ -14,9 +14,12 @@ QMimeData* exact_text_edit::createMimeDataFromSelection() const {
 }
 
 QString editor_text(const QPlainTextEdit* p_edit) {
+    return editor_text_of_raw(p_edit->document()->toRawText());
+}
+
+QString editor_text_of_raw(QString p_raw) {
     // The raw text keeps every character; lines are separated by U+2029 there.
-    QString text = p_edit->document()->toRawText();
-    return text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return p_raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
 }
 
 void set_editor_text(QPlainTextEdit* p_edit, const QString& p_text) {

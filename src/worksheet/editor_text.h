@@ -17,6 +17,9 @@ class exact_text_edit : public QPlainTextEdit {
 };
 
 QString editor_text(const QPlainTextEdit* p_edit);
+// The editor text of a document's raw text (QTextDocument::toRawText), for work done away from
+// the editor: the copy of the raw text is cheap, turning its line breaks into CR LF is not.
+QString editor_text_of_raw(QString p_raw);
 // Replaces the editor's text; CR LF (and a lone LF) break lines.
 void set_editor_text(QPlainTextEdit* p_edit, const QString& p_text);
 // At most p_max_length characters of the editor's first line, read without copying the rest of

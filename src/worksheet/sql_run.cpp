@@ -8,9 +8,12 @@
 #include "app/constants.h"
 #include "app/settings.h"
 #include "platform/grid/datawindow.h"
+#include "platform/grid/grid_catalog.h"
+#include "platform/grid/grid_literals.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "worksheet/catalog_queries.h"
+#include "worksheet/odbc_catalog_commands.h"
 #include "worksheet/statement_class.h"
 #include "worksheet/statement_cutter.h"
 #include "worksheet/u_tabpage.h"
@@ -22,10 +25,20 @@ sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session)
 void sql_run::run(QString script) {
     // The appended ";" ends the last statement even when the user wrote none.
     script += QStringLiteral("\r\n;\r\n");
+    cut_.dialect = sql_dialect::standard;
+    if (ini_settings::is_on(host_->wf_get_ini().iv_ini_cut_by_dbms)) {
+        // The product chosen for the connection, else the one its driver names.
+        const sql_product product = session_product(session_);
+        cut_.dialect = host_->wf_get_dbms() == kavot::dbms_oracle || product == sql_product::oracle
+                           ? sql_dialect::oracle
+                       : product == sql_product::postgresql ? sql_dialect::postgresql
+                                                            : sql_dialect::standard;
+    }
     while (!stopped_) {
-        const QString statement = wf_get_a_sql(script, ui::process_pending_events);
+        const QString statement = wf_get_a_sql(script, cut_, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.
-        if (stopped_ || !run_statement(statement) || script.isEmpty()) {
+        // A lost connection ends it as well: every further statement would fail the same way.
+        if (stopped_ || !run_statement(statement) || script.isEmpty() || !session_.is_connected()) {
             break;
         }
         ui::process_pending_events();
@@ -45,14 +58,21 @@ bool sql_run::run_statement(const QString& statement) {
                             ui::icon::stop);
             return true;
         }
-        run_other_statement(s.flattened, s.op);
+        // A kept PostgreSQL body may hold line comments: made one line, they would swallow the
+        // rest of it, so the statement goes with its line breaks.
+        run_other_statement(cut_.dialect == sql_dialect::postgresql ? s.statement : s.flattened,
+                            s.op);
         return true;
     }
 
     page_->uf_set_msg(s.log_line);
     page_->st_1->clear();
     const QString dbms = host_->wf_get_dbms();
+    // On any other product the catalog commands may ask the driver's catalog instead.
+    const bool by_catalog = s.kind != statement_kind::query && dbms == kavot::dbms_other &&
+                            ini_settings::is_on(host_->wf_get_ini().iv_ini_catalog_odbc);
     QString query;
+    catalog_call catalog;  // asked instead of the query when by_catalog
     QString empty_note;
     switch (s.kind) {
         case statement_kind::query:
@@ -61,21 +81,29 @@ bool sql_run::run_statement(const QString& statement) {
         case statement_kind::desc:
         case statement_kind::pkey: {
             auto [owner, table] = split_owner_table(s.name);
-            if (!host_->wf_convert_owner_table(owner, table)) {
+            if (by_catalog ? !find_catalog_table(session_, owner, table)
+                           : !host_->wf_convert_owner_table(owner, table)) {
                 page_->uf_add_msg(QStringLiteral("(Not Found)"));
                 return false;
             }
             const bool desc = s.kind == statement_kind::desc;
-            query = desc ? desc_query(dbms, owner, table, s.statement)
-                         : pkey_query(dbms, owner, table, s.statement);
+            if (by_catalog) {
+                catalog = catalog_command_call(s.kind, owner, table);
+            } else {
+                query = desc ? desc_query(dbms, owner, table, s.statement)
+                             : pkey_query(dbms, owner, table, s.statement);
+            }
             empty_note = desc ? QStringLiteral("(Not Found)") : QStringLiteral("(NO PKEY)");
             break;
         }
         case statement_kind::tables:
-            query = tables_query(dbms, s.statement);
-            break;
         case statement_kind::systables:
-            query = systables_query(dbms, s.statement);
+            if (by_catalog) {
+                catalog = catalog_command_call(s.kind, QString(), QString());
+            } else {
+                query = s.kind == statement_kind::tables ? tables_query(dbms, s.statement)
+                                                         : systables_query(dbms, s.statement);
+            }
             break;
         default:
             return true;
@@ -85,8 +113,15 @@ bool sql_run::run_statement(const QString& statement) {
     if (!dw_change_ok()) {
         return false;
     }
-    page_->uf_set_sql_source(query);
-    if (!dw_create(s.mode, query) || empty_note.isEmpty()) {
+    bool built = false;
+    if (by_catalog) {
+        page_->uf_set_sql_source(catalog_call_text(catalog));
+        built = build_grid(s.mode, describe_catalog(catalog, host_->wf_get_dw_presen()), {});
+    } else {
+        page_->uf_set_sql_source(query);
+        built = dw_create(s.mode, query);
+    }
+    if (!built || empty_note.isEmpty()) {
         return false;
     }
     if (page_->dw_1->is_retrieving()) {
@@ -97,14 +132,14 @@ bool sql_run::run_statement(const QString& statement) {
     return false;
 }
 
-void sql_run::run_other_statement(const QString& flattened, const QString& op) {
+void sql_run::run_other_statement(const QString& sql, const QString& op) {
     page_->uf_continue_msg(op + "...");
     if (op == QLatin1String("COMMIT")) {
         session_.commit();
     } else if (op == QLatin1String("ROLLBACK")) {
         session_.rollback();
     } else {
-        session_.execute_immediate(flattened);
+        session_.execute_immediate(sql);
     }
     if (session_.SQLCode != 0) {
         page_->uf_add_msg(QStringLiteral("エラー"));
@@ -121,12 +156,15 @@ void sql_run::run_other_statement(const QString& flattened, const QString& op) {
 }
 
 bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
-    datawindow* dw = page_->dw_1;
     p_sql = flatten_statement(p_sql);
-
     QString error;
-    const grid_description description =
-        describe_select(session_, p_sql, host_->wf_get_dw_presen(), error);
+    return build_grid(p_mode, describe_select(session_, p_sql, host_->wf_get_dw_presen(), error),
+                      error);
+}
+
+bool sql_run::build_grid(const QString& p_mode, const grid_description& description,
+                         const QString& error) {
+    datawindow* dw = page_->dw_1;
     if (description.empty() || dw->create(description) != 1) {
         page_->uf_add_msg(p_mode + "エラー");
         ui::message_box(QStringLiteral("エラー"), p_mode + "文を実行できませんでした。\r\n" + error,
@@ -156,6 +194,7 @@ bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     }
 
     const QString dbms = host_->wf_get_dbms();
+    const bool from_catalog = description.catalog.function != catalog_function::none;
     const auto set_width = [dw](int column, int units) {
         dw->set_heading_width(column, units);
         dw->set_column_width(column, units);
@@ -175,7 +214,8 @@ bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
         dw->set_update_key_in_place(true);
         dw->set_update_where(0);
     } else if (p_mode == QLatin1String("DESC")) {
-        if (dbms == kavot::dbms_oracle || dbms == kavot::dbms_sqlserver) {
+        // The catalog's column list has the Oracle list's columns, so it gets its widths too.
+        if (dbms == kavot::dbms_oracle || dbms == kavot::dbms_sqlserver || from_catalog) {
             set_width(1, 200);
             set_width(3, 500);
         }
@@ -187,7 +227,8 @@ bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     // holds the connection.
     QString plain_error;
     page_->uf_set_ds_syntaxfromsql(
-        describe_select(session_, dw->select_text(), QString(), plain_error));
+        from_catalog ? describe_catalog(description.catalog, QString())
+                     : describe_select(session_, dw->select_text(), QString(), plain_error));
 
     dw->retrieve();
     return true;

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include "worksheet/statement_cutter.h"
+
+struct grid_description;
 class transaction;
 class u_tabpage;
 class worksheet_host;
@@ -27,12 +30,18 @@ class sql_run {
     bool dw_change_ok();
 
   private:
+    // Builds the page's grid from a description and starts its retrieve; `error` is the
+    // session's text for a description that could not be made (then empty).
+    bool build_grid(const QString& p_mode, const grid_description& description,
+                    const QString& error);
     // One statement; false ends the run (a grid was built or refused).
     bool run_statement(const QString& statement);
-    void run_other_statement(const QString& flattened, const QString& op);
+    // Executes `sql` (the flattened statement, or as cut where line breaks matter).
+    void run_other_statement(const QString& sql, const QString& op);
 
     u_tabpage* page_;
     worksheet_host* host_;
     transaction& session_;
     bool stopped_ = false;
+    cut_options cut_;  // the connected database's rules when the settings ask for them
 };

@@ -27,11 +27,11 @@ class Settings : public ::testing::Test {
 
 // Every setting as the main window will get it, in table order.
 QStringList all_values(const ini_settings& s) {
-    return QStringList{s.iv_ini_dbms,       s.iv_ini_connway,  s.iv_ini_connect,
-                       s.iv_ini_connect2,   s.iv_ini_id,       s.iv_ini_pass,
-                       s.iv_ini_defsql,     s.iv_ini_fontsize, s.iv_ini_fontname,
-                       s.iv_ini_readonly,   s.iv_ini_async,    s.iv_ini_coltxtorder,
-                       s.iv_ini_coltxtupper} +
+    return QStringList{s.iv_ini_dbms,        s.iv_ini_connway,    s.iv_ini_connect,
+                       s.iv_ini_connect2,    s.iv_ini_id,         s.iv_ini_pass,
+                       s.iv_ini_defsql,      s.iv_ini_fontsize,   s.iv_ini_fontname,
+                       s.iv_ini_readonly,    s.iv_ini_async,      s.iv_ini_coltxtorder,
+                       s.iv_ini_coltxtupper, s.iv_ini_sheetstate, s.iv_ini_sqlcolor} +
            s.iv_ini_keyword;
 }
 
@@ -46,6 +46,8 @@ const QStringList defaults = {"Oracle",
                               "ＭＳ 明朝",
                               "YES",
                               "YES",
+                              "NO",
+                              "NO",
                               "NO",
                               "NO",
                               keyword1_default,
@@ -111,6 +113,20 @@ TEST_F(Settings, ReaderKeepsEveryEntryInFileOrder) {
     EXPECT_TRUE(missing.iv_items.isEmpty());
 }
 
+// The catalog-through-ODBC and cut-by-database switches: off unless "YES" in any letter case.
+TEST_F(Settings, CatalogAndCuttingSwitchesAreOffByDefault) {
+    const ini_settings none = read_ini_settings(write({"ID=x"}));
+    EXPECT_EQ(none.iv_ini_catalog_odbc, "NO");
+    EXPECT_EQ(none.iv_ini_cut_by_dbms, "NO");
+    EXPECT_FALSE(ini_settings::is_on(none.iv_ini_catalog_odbc));
+
+    const ini_settings set = read_ini_settings(write({"catalog_odbc=yes", "CUT_BY_DBMS=Yes"}));
+    EXPECT_TRUE(ini_settings::is_on(set.iv_ini_catalog_odbc));
+    EXPECT_TRUE(ini_settings::is_on(set.iv_ini_cut_by_dbms));
+    EXPECT_FALSE(
+        ini_settings::is_on(read_ini_settings(write({"CUT_BY_DBMS=1"})).iv_ini_cut_by_dbms));
+}
+
 // The settings file that make run puts into the run folder.
 TEST(SampleSettings, PreselectTheSampleDataSource) {
     const QString path = QFileInfo(__FILE__).absolutePath() + "/../../data/kavot.ini";
@@ -131,6 +147,10 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_EQ(s.iv_ini_async, "YES");
     EXPECT_EQ(s.iv_ini_fontsize, "11");
     EXPECT_EQ(s.iv_ini_keyword[0], keyword1_default);
+    EXPECT_EQ(s.iv_ini_sheetstate, "YES");
+    EXPECT_EQ(s.iv_ini_sqlcolor, "YES");
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_catalog_odbc));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_cut_by_dbms));
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {

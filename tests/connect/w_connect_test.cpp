@@ -372,6 +372,56 @@ TEST_F(ConnectWindow, AFailedAttemptWhileConnectedLeavesTheProgramNotConnected) 
     EXPECT_FALSE(wf_is_connect(&main_window));
 }
 
+// A reconnect ends the open connection first, also when the new attempt fails: with changes
+// not yet committed the user is asked, and No keeps the connection and the window.
+TEST_F(ConnectWindow, AReconnectWithUncommittedWorkAsksFirst) {
+    const auto db = test_support::make_sqlite_database();
+    test_support::raw_connection check(db.connect_string());
+    check.exec("CREATE TABLE t (a INTEGER)");
+    const ini_settings settings = defaults();
+    w_connect w(&main_window, &settings);
+    show(w);
+    fill_odbc(w, db.dsn, "scott", "");
+    ASSERT_TRUE(w.wf_connect()) << sqlca().SQLErrText.toStdString();
+    const QString connected_title = main_window.windowTitle();
+    sqlca().execute_immediate("INSERT INTO t VALUES (1)");
+    ASSERT_EQ(sqlca().SQLCode, 0) << sqlca().SQLErrText.toStdString();
+
+    for (const QString& dsn : {db.dsn, QString("kavot_mistyped_dsn")}) {
+        SCOPED_TRACE(dsn.toStdString());
+        list(w, "ddlb_connect_string")->setEditText(dsn);
+        test_support::scripted_boxes boxes({2});
+        EXPECT_FALSE(w.wf_connect());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, "接続");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "コミットされていない変更はロールバックされます。\r\nよろしいですか？");
+        EXPECT_EQ(boxes.shown()[0].icon, ui::icon::question);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::buttons::yes_no);
+        EXPECT_TRUE(sqlca().has_uncommitted_work());
+        EXPECT_EQ(main_window.windowTitle(), connected_title);
+        EXPECT_EQ(w.windowTitle(), "接続");
+        EXPECT_TRUE(w.isVisible());
+    }
+    sqlca().commit();  // the transaction kept is the one of before
+    EXPECT_EQ(check.rows("SELECT a FROM t"), QStringList{"1"});
+
+    // Yes: the mistyped attempt ends the connection and its uncommitted row.
+    sqlca().execute_immediate("INSERT INTO t VALUES (2)");
+    test_support::scripted_boxes boxes({1, 1});
+    EXPECT_FALSE(w.wf_connect());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].title, "接続エラー:-1");
+    EXPECT_FALSE(sqlca().is_connected());
+    EXPECT_EQ(main_window.windowTitle(), not_connected_title());
+    EXPECT_EQ(check.rows("SELECT a FROM t"), QStringList{"1"});
+
+    // Nothing pending: connecting again asks nothing.
+    list(w, "ddlb_connect_string")->setEditText(db.dsn);
+    EXPECT_TRUE(w.wf_connect());
+    EXPECT_TRUE(w.wf_connect());
+}
+
 TEST(ConnectionState, OnlyTheLastThreeCharactersOfTheTitleCount) {
     struct row {
         QString title;

@@ -202,6 +202,106 @@ TEST(data_search, a_null_cell_never_matches) {
     EXPECT_EQ(result.position, 1);
 }
 
+TEST(data_search, finds_values_kept_as_the_databases_own_text) {
+    // A time of 24:00:00 and a NaN decimal do not fit their typed forms: any character may be
+    // in them, whatever their column's kind.
+    grid_storage s({value_kind::time, value_kind::decimal});
+    const std::uint32_t first = s.add_rows(2);
+    const std::u16string day_end = u"24:00:00", nan = u"NaN";
+    s.put_kept_text(0, first, day_end.data(), day_end.size());
+    s.put_kept_text(1, first, nan.data(), nan.size());
+    s.put_micros(0, first + 1, 3723000000LL);  // 01:02:03
+    s.put_decimal(1, first + 1, "1.5", 3);
+    const struct {
+        const char* find;
+        long row;
+        int position;
+    } cases[] = {{"24:00", 1, 1}, {"nan", 1, 2}, {"01:02", 2, 1}, {"1.5", 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        const text_matcher matcher(c.find, false);
+        const data_search search(s, matcher, {1, 2}, false);
+        int within = 1;
+        const bool stop = false;
+        const data_search_result result = search.run(1, within, stop, {});
+        EXPECT_EQ(result.end, data_search_result::hit);
+        EXPECT_EQ(result.row, c.row);
+        EXPECT_EQ(result.position, c.position);
+    }
+}
+
+TEST(data_search, integers_are_found_by_all_their_digits_and_sign) {
+    grid_storage s({value_kind::integer});
+    const qlonglong values[] = {std::numeric_limits<qlonglong>::min(), -1234567, 0, 9, 10, 99999999,
+                                std::numeric_limits<qlonglong>::max()};
+    for (const qlonglong v : values) {
+        s.set_item(s.insert_row(0), 1, v);
+    }
+    const struct {
+        const char* find;
+        std::vector<long> rows;
+    } cases[] = {
+        {"-9223372036854775808", {1}},
+        {"9223372036854775807", {7}},
+        {"-1234567", {2}},
+        {"1234567", {2}},
+        {"0", {1, 3, 5, 7}},
+        {"99999999", {6}},
+        {"10", {5}},
+        {"-0", {}},
+        {"92233720368547758070", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        const text_matcher matcher(c.find, false);
+        const data_search search(s, matcher, {1}, false);
+        std::vector<long> found;
+        int within = 1;
+        const bool stop = false;
+        for (data_search_result r = search.run(1, within, stop, {});
+             r.end == data_search_result::hit; r = search.run(r.row + 1, within, stop, {})) {
+            found.push_back(r.row);
+            within = 1;
+        }
+        EXPECT_EQ(found, c.rows);
+    }
+}
+
+TEST(data_search, repeated_dates_and_reals_give_the_same_answer_every_time) {
+    // Such cells are matched once per distinct value: a remembered answer must be the answer.
+    grid_storage s({value_kind::date, value_kind::real});
+    const QDate d1(2024, 1, 31), d2(1999, 12, 1);
+    const QVariant rows[][2] = {
+        {d1, 1.5}, {d1, 1.5}, {d2, 2.25}, {d1, 1.5}, {QVariant(), QVariant()},
+        {d1, 1.5}, {d2, 2.25}};
+    for (const auto& row : rows) {
+        const long r = s.insert_row(0);
+        s.set_item(r, 1, row[0]);
+        s.set_item(r, 2, row[1]);
+    }
+    const struct {
+        const char* find;
+        std::vector<long> rows;
+    } cases[] = {
+        {"1999/12", {3, 7}}, {"2.2", {3, 7}}, {"/31", {1, 2, 4, 6}}, {"1.5", {1, 2, 4, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.find);
+        const text_matcher matcher(c.find, false);
+        const data_search search(s, matcher, {1, 2}, false);
+        std::vector<long> found;
+        long from = 1;
+        int within = 1;
+        const bool stop = false;
+        for (data_search_result r = search.run(from, within, stop, {});
+             r.end == data_search_result::hit; r = search.run(from, within, stop, {})) {
+            found.push_back(r.row);
+            from = r.row + 1;  // one hit a row here: each text fits one column only
+            within = 1;
+        }
+        EXPECT_EQ(found, c.rows);
+    }
+}
+
 TEST(data_search, a_stop_ends_the_walk_before_the_next_row_and_keeps_the_position) {
     grid_storage s({value_kind::text});
     for (int i = 0; i < 5000; ++i) {

@@ -209,7 +209,21 @@ TEST_F(find_window, opens_only_on_a_result_and_shows_its_controls) {
         EXPECT_EQ(f->iv_found_row, 1);
     }
 
-    // The menu item and the toolbar button show the same window again.
+    // Enter on a check box searches too.
+    f->cbx_up_low->setFocus();
+    {
+        scripted_boxes boxes;
+        QTest::keyClick(f->cbx_up_low, Qt::Key_Return);
+        EXPECT_EQ(f->iv_found_row, 2);
+        EXPECT_FALSE(f->cbx_up_low->isChecked());
+    }
+
+    // Ctrl+F from the grid, the menu item and the toolbar button show the same window again.
+    f->hide();
+    QApplication::setActiveWindow(window.get());
+    grid()->set_focus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(f->isVisible());
     f->hide();
     window->menu().item("m_find")->trigger();
     EXPECT_EQ(window->find_window(), f);
@@ -561,6 +575,14 @@ TEST_F(find_window, a_new_grid_or_a_cleared_page_starts_the_search_cleanly) {
     expect_start(1, 1, 1);
     EXPECT_EQ(search("ab5"), hit(5, 2));
     EXPECT_EQ(grid()->heading_background(2), kavot::colors().color_column_mark);
+    EXPECT_EQ(search("zzz"), ended);
+    EXPECT_EQ(colors_of(grid()), marked);
+
+    // Read again, the grid keeps its colours: the hit's paint goes with the old rows.
+    ASSERT_EQ(search("ab5"), hit(5, 2));
+    ASSERT_EQ(grid()->retrieve(), 7);
+    EXPECT_EQ(colors_of(grid()), marked);
+    expect_start(1, 1, 1);
     EXPECT_EQ(search("zzz"), ended);
     EXPECT_EQ(colors_of(grid()), marked);
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 #include "app/constants.h"
 #include "platform/grid/datawindow.h"
@@ -287,7 +288,9 @@ TEST_F(shell_test, enter_moves_on_like_tab_but_breaks_lines_in_the_editor) {
     EXPECT_EQ(QApplication::focusWidget(), page->mle_sql);
 }
 
-TEST_F(shell_test, closing_rolls_back_uncommitted_work_of_the_session) {
+// Closing would roll back what the session has not committed: the user is asked first, and No
+// keeps the window, the connection and the changes.
+TEST_F(shell_test, closing_with_uncommitted_work_asks_and_no_keeps_everything) {
     const auto db = test_support::make_pg_database();
     test_support::raw_connection setup(db.connect_string());
     ASSERT_TRUE(setup.exec("CREATE TABLE t (a int)"));
@@ -298,12 +301,34 @@ TEST_F(shell_test, closing_rolls_back_uncommitted_work_of_the_session) {
     session.connect();
     ASSERT_EQ(session.SQLCode, 0) << session.SQLErrText.toStdString();
     session.execute_immediate("INSERT INTO t VALUES (1)");
+    session.commit();
+    session.execute_immediate("INSERT INTO t VALUES (2)");
     ASSERT_EQ(session.SQLCode, 0) << session.SQLErrText.toStdString();
 
     window->show();
+    const std::function<void()> closings[] = {
+        [&] { window->close(); },                           // the close box
+        [&] { window->menu().item("m_exit")->trigger(); },  // "終了(&X)"
+    };
+    for (const auto& close : closings) {
+        test_support::scripted_boxes boxes({2});
+        close();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, "終了");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "コミットされていない変更はロールバックされます。\r\nよろしいですか？");
+        EXPECT_EQ(boxes.shown()[0].icon, ui::icon::question);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::buttons::yes_no);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(session.has_uncommitted_work());
+    }
+
+    test_support::scripted_boxes boxes({1});
     window->close();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(session.is_connected());
-    EXPECT_TRUE(setup.rows("SELECT count(*) FROM t") == QStringList{"0"});
+    EXPECT_EQ(setup.rows("SELECT a FROM t"), QStringList{"1"});  // only the committed row
 }
 
 TEST_F(shell_test, closing_during_an_asynchronous_retrieve_stops_it_before_disconnecting) {

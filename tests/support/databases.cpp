@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 #include <atomic>
@@ -59,9 +60,18 @@ test_database make_sqlite_database() {
     return db;
 }
 
-test_database make_pg_database() {
-    const QString dir = qEnvironmentVariable("KAVOT_PG_DIR", KAVOT_PG_DIR);
-    const QString port = qEnvironmentVariable("KAVOT_PG_PORT", KAVOT_PG_PORT);
+pg_server pg_cluster() {
+    return {qEnvironmentVariable("KAVOT_PG_DIR", KAVOT_PG_DIR),
+            qEnvironmentVariable("KAVOT_PG_PORT", KAVOT_PG_PORT)};
+}
+
+namespace {
+
+// The private clusters listen on Unix sockets in folders of their own, so one port serves all.
+constexpr char private_pg_port[] = "5440";
+
+// A fresh database with its own DSN on the server listening at DIR/.s.PGSQL.PORT.
+test_database make_pg_database_at(const QString& dir, const QString& port) {
     test_database db;
     if (!QFile::exists(dir + "/.s.PGSQL." + port)) {
         ADD_FAILURE() << "no PostgreSQL server at " << dir.toStdString()
@@ -85,6 +95,48 @@ test_database make_pg_database() {
     db.dsn = db.name;
     add_dsn(db.dsn, QStringList(common) << "Database=" + db.name);
     return db;
+}
+
+// Runs pg_cluster.sh with `action` on the folder; false and a failure when it fails.
+bool run_pg_cluster(const QString& action, const QString& dir) {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral(KAVOT_SOURCE_DIR "/tests/support/pg_cluster.sh"), action, dir,
+                  QString::fromLatin1(private_pg_port)});
+    const bool ok = script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
+                    script.exitCode() == 0;
+    if (!ok) {
+        ADD_FAILURE() << "pg_cluster.sh " << action.toStdString() << " " << dir.toStdString()
+                      << " failed: " << script.readAll().toStdString();
+    }
+    return ok;
+}
+
+}  // namespace
+
+test_database make_pg_database() {
+    const auto [dir, port] = pg_cluster();
+    return make_pg_database_at(dir, port);
+}
+
+private_pg_cluster::private_pg_cluster()
+    : dir_(QDir::tempPath() + "/" + unique_name("kavot-pg-private")) {
+    run_pg_cluster(QStringLiteral("start"), dir_);
+}
+
+private_pg_cluster::~private_pg_cluster() {
+    stop();
+}
+
+test_database private_pg_cluster::make_database() {
+    return make_pg_database_at(dir_, QString::fromLatin1(private_pg_port));
+}
+
+void private_pg_cluster::stop() {
+    if (QFile::exists(dir_)) {
+        run_pg_cluster(QStringLiteral("stop"), dir_);
+    }
 }
 
 raw_connection::raw_connection(const QString& connect_string, bool autocommit) {

@@ -21,6 +21,29 @@ struct test_database {
 test_database make_sqlite_database();
 test_database make_pg_database();
 
+// A PostgreSQL server of one test's own (pg_cluster.sh in a private folder), for a test that
+// stops it: the run's shared cluster stays up for the other tests.
+class private_pg_cluster {
+  public:
+    private_pg_cluster();   // initialises and starts it; a failure fails the running test
+    ~private_pg_cluster();  // stops it (when still running) and removes its folder
+    private_pg_cluster(const private_pg_cluster&) = delete;
+    private_pg_cluster& operator=(const private_pg_cluster&) = delete;
+
+    test_database make_database();
+    // Stops the server as an administrator does ("fast"): it ends every session with 57P01.
+    void stop();
+
+  private:
+    QString dir_;
+};
+// Where the run's PostgreSQL cluster listens: its socket folder and port (for psql).
+struct pg_server {
+    QString dir;
+    QString port;
+};
+pg_server pg_cluster();
+
 // Writes a further DSN into the private odbc.ini (for tests that need special attributes).
 void add_dsn(const QString& dsn, const QStringList& attribute_lines);
 

@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include "app/constants.h"
+#include "platform/grid/grid_widths.h"
 #include "shell/m_menu.h"
 #include "worksheet/run_fixture.h"
 
@@ -333,10 +334,10 @@ TEST_F(sql_exec, a_grid_is_built_editable_with_its_update_settings) {
     }
     // A column wider than 1000 units, heading too, is cut to 1000.
     QString error;
-    ASSERT_GT(describe_select(sqlca(), "SELECT wide FROM emp", window->wf_get_dw_presen(), error)
-                  .columns.value(0)
-                  .width,
-              1000);
+    grid_description wide =
+        describe_select(sqlca(), "SELECT wide FROM emp", window->wf_get_dw_presen(), error);
+    set_default_widths(wide);
+    ASSERT_GT(wide.columns.value(0).width, 1000);
     EXPECT_EQ(grid()->column_width(3), 1000);
     EXPECT_EQ(grid()->heading_width(3), 1000);
 

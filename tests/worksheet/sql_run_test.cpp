@@ -2,6 +2,7 @@
 // switches pages, and closing the window ends it before its next statement.
 #include <QTimer>
 
+#include "support/scripted_ui.h"
 #include "worksheet/run_fixture.h"
 
 namespace {
@@ -66,7 +67,12 @@ TEST_F(sql_run_test, closing_the_window_ends_the_run_before_its_next_statement) 
         script += QStringLiteral("INSERT INTO t VALUES (%1, 'x');\r\n").arg(i);
     }
     QTimer::singleShot(0, window.get(), [this] { window->close(); });
-    type_and_run(script);  // returns when the run has ended; any error box fails the test
+    // The first INSERT is pending: the close asks before it rolls back. Any other box (an
+    // error of a statement run after the close) fails the test.
+    test_support::scripted_boxes boxes({1});
+    type_and_run(script);  // returns when the run has ended
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, "終了");
     EXPECT_FALSE(sqlca().is_connected());
     EXPECT_EQ(log(), "INSERT...完了 1件\r\n");
     raw_connection check(db.connect_string());

@@ -1,6 +1,7 @@
 #include "platform/grid/datawindow.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,8 +17,10 @@
 
 #include "platform/grid/cell_value.h"
 #include "platform/grid/grid_fetch.h"
+#include "platform/grid/grid_retriever.h"
 #include "platform/grid/grid_save.h"
 #include "platform/grid/grid_view.h"
+#include "platform/grid/grid_widths.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/ui.h"
@@ -25,162 +28,9 @@
 namespace {
 
 constexpr int split_handle_pixels = 5;  // the bar between the two panes
-constexpr long sync_notify_block = 1000;
-constexpr int batch_millis = 25;        // an asynchronous batch is handed over at least this often
-constexpr long batch_max_rows = 10000;  // keeps each hand-over short
 constexpr int drain_slice_millis = 10;  // the longest the user-interface thread appends at once
 
-QVector<value_kind> kinds_of(const grid_description& d) {
-    QVector<value_kind> kinds;
-    for (const grid_column& c : d.columns) {
-        kinds << c.kind;
-    }
-    return kinds;
-}
-
 }  // namespace
-
-// ---- asynchronous retrieve ----------------------------------------------------------------
-// The fetch runs on its own thread holding the session's operation mutex. Its batches wait in
-// a queue; the user-interface thread takes them in slices of a few milliseconds and lets its
-// other events through between slices, so it never stalls however fast the rows come. The
-// end of the result is the last entry of the queue, so it always follows the last rows.
-
-namespace grid_internal {
-
-struct retrieve_item {
-    std::shared_ptr<grid_storage> rows;  // null: the end
-    long code = 0;
-    QString text;
-    bool cancelled = false;
-};
-
-class retrieve_worker {
-  public:
-    retrieve_worker(datawindow* owner, transaction& session, grid_description description,
-                    std::uint64_t generation)
-        : owner_(owner),
-          session_(session),
-          description_(std::move(description)),
-          generation_(generation),
-          cancel_baseline_(session.cancel_requests()) {}
-    ~retrieve_worker() {
-        cancel();
-        join();
-    }
-    void start() {
-        thread_ = std::thread([this] { run(); });
-    }
-    void cancel() {
-        cancelled_ = true;
-        queue_space_.notify_all();
-        std::lock_guard lock(statement_mutex_);
-        if (statement_ != SQL_NULL_HSTMT) {
-            SQLCancel(statement_);
-        }
-    }
-    void join() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    // The next item for the user-interface thread; false when the queue is empty (the next
-    // item will post a new drain).
-    bool take(retrieve_item& item) {
-        std::lock_guard lock(queue_mutex_);
-        if (queue_.empty()) {
-            drain_posted_ = false;
-            return false;
-        }
-        item = std::move(queue_.front());
-        queue_.pop_front();
-        queue_space_.notify_all();
-        return true;
-    }
-
-  private:
-    // Cancelled here, or through the session (its disconnect cancels whatever runs on it).
-    bool stopping() const { return cancelled_ || session_.cancel_requests() != cancel_baseline_; }
-
-    void hand_over(retrieve_item item) {
-        std::unique_lock lock(queue_mutex_);
-        // A user-interface thread far behind slows the fetch down a little, never stops it:
-        // it might itself be waiting for the connection.
-        queue_space_.wait_for(lock, std::chrono::milliseconds(50),
-                              [this] { return queue_.size() < max_queued || stopping(); });
-        queue_.push_back(std::move(item));
-        if (!drain_posted_) {
-            drain_posted_ = true;
-            QMetaObject::invokeMethod(
-                owner_, [owner = owner_, g = generation_] { owner->drain_batches(g); },
-                Qt::QueuedConnection);
-        }
-    }
-
-    void run() {
-        retrieve_item end;
-        {
-            std::unique_lock lock(session_.operation_mutex());
-            grid_fetch fetch(session_.hdbc(), description_);
-            const bool allocated = fetch.allocate();
-            if (allocated) {
-                std::lock_guard statement_lock(statement_mutex_);
-                statement_ = fetch.statement();
-            }
-            session_.set_running_statement(fetch.statement());
-            if (!allocated || (!stopping() && !fetch.execute(description_.select))) {
-                end.code = fetch.error_code();
-                end.text = fetch.error_text();
-            } else if (!stopping()) {
-                const QVector<value_kind> kinds = kinds_of(description_);
-                bool more = true;
-                while (more && !stopping()) {
-                    auto batch = std::make_shared<grid_storage>(kinds);
-                    QElapsedTimer clock;
-                    clock.start();
-                    while (batch->row_count() < batch_max_rows && clock.elapsed() < batch_millis &&
-                           !stopping()) {
-                        const long n = fetch.read(*batch, 1);
-                        if (n <= 0) {
-                            more = false;
-                            if (n < 0) {
-                                end.code = fetch.error_code();
-                                end.text = fetch.error_text();
-                            }
-                            break;
-                        }
-                    }
-                    if (batch->row_count() > 0) {
-                        hand_over({std::move(batch), 0, {}, false});
-                    }
-                }
-            }
-            session_.set_running_statement(SQL_NULL_HSTMT);
-            std::lock_guard statement_lock(statement_mutex_);  // no cancel uses it now
-            statement_ = SQL_NULL_HSTMT;
-        }  // the connection is free before the end is announced
-        end.cancelled = stopping();
-        hand_over(std::move(end));
-    }
-
-    static constexpr std::size_t max_queued = 4;
-
-    datawindow* owner_;
-    transaction& session_;
-    const grid_description description_;
-    const std::uint64_t generation_;
-    const std::uint64_t cancel_baseline_;
-    std::thread thread_;
-    std::mutex statement_mutex_;
-    SQLHSTMT statement_ = SQL_NULL_HSTMT;
-    std::atomic<bool> cancelled_{false};
-    std::mutex queue_mutex_;
-    std::condition_variable queue_space_;
-    std::deque<retrieve_item> queue_;
-    bool drain_posted_ = false;
-};
-
-}  // namespace grid_internal
 
 using namespace grid_internal;
 
@@ -227,7 +77,10 @@ datawindow::datawindow(QWidget* parent) : QWidget(parent) {
 }
 
 datawindow::~datawindow() {
-    worker_.reset();  // cancels and waits for a running fetch
+    if (sync_loop_ != nullptr) {
+        sync_loop_->quit();  // a synchronous retrieve waiting in it returns -1
+    }
+    retriever_.reset();  // cancels and waits for a running fetch
     retired_.reset();
     // The views ask this object for cells and headings until they are gone: remove them while
     // it is still whole.
@@ -237,15 +90,17 @@ datawindow::~datawindow() {
 }
 
 int datawindow::create(const grid_description& description) {
-    if (description.empty() || retrieving_) {
+    if (description.empty()) {
         return -1;
     }
+    give_up_retrieve();  // a handler may build a new grid while rows still arrive
     model_->reset_begin();
     description_ = description;
     if (description_.headings.size() != description_.columns.size()) {
         description_.headings.resize(description_.columns.size());
     }
-    storage_.reset(kinds_of(description_));
+    set_default_widths(description_);
+    storage_.reset_columns(description_);
     current_row_ = 0;
     current_column_ = 1;
     clear_selected_range();
@@ -255,15 +110,24 @@ int datawindow::create(const grid_description& description) {
     return 1;
 }
 
-void datawindow::remove_description() {
-    if (retrieving_) {
-        worker_.reset();  // cancels and waits; what it still posted is dropped
-        retrieving_ = false;
-        ++generation_;
+void datawindow::give_up_retrieve() {
+    if (!retrieving_) {
+        return;
     }
+    retriever_.reset();  // cancels and waits; what it still posted is dropped
+    retrieving_ = false;
+    ++generation_;
+    sync_result_ = -1;
+    if (sync_loop_ != nullptr) {
+        sync_loop_->quit();
+    }
+}
+
+void datawindow::remove_description() {
+    give_up_retrieve();
     model_->reset_begin();
     description_ = grid_description();
-    storage_.reset(QVector<value_kind>());
+    storage_.reset({});
     current_row_ = 0;
     current_column_ = 0;
     range_first_row_ = range_last_row_ = 0;
@@ -330,73 +194,63 @@ long datawindow::retrieve() {
     accept_text();
     const bool async = session_->async();
     retrieving_ = true;
-    ++generation_;
+    const std::uint64_t generation = ++generation_;
     model_->reset_begin();
     storage_.clear_rows();
     current_row_ = 0;
     range_first_row_ = range_last_row_ = 0;
     model_->reset_end();
     emit retrieve_start();
+    if (!retrieving_ || generation != generation_) {
+        return -1;  // the start handler removed the grid or built another
+    }
 
+    // Both kinds fetch on the retriever's thread and take its batches here, between other
+    // events; the synchronous one waits for the end in a loop of its own.
+    retired_.reset();
+    // The retriever lives no longer than this grid, and a queued call to a grid that is gone
+    // is dropped: the fetch thread may post here at any time.
+    retriever_ = std::make_unique<grid_retriever>(*session_, description_, [this, generation] {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { drain_batches(generation); }, Qt::QueuedConnection);
+    });
+    retriever_->start();
     if (async) {
-        retired_.reset();
-        worker_ = std::make_unique<retrieve_worker>(this, *session_, description_, generation_);
-        worker_->start();
         return 1;
     }
-
-    long code = 0;
-    QString text;
-    {
-        std::unique_lock lock(session_->operation_mutex());
-        grid_fetch fetch(session_->hdbc(), description_);
-        model_->reset_begin();
-        if (!fetch.open(description_.select)) {
-            code = fetch.error_code();
-            text = fetch.error_text();
-        } else {
-            session_->set_running_statement(fetch.statement());
-            while (true) {
-                const long before = storage_.row_count();
-                const long n = fetch.read(storage_, sync_notify_block);
-                for (long r = before + 1; r <= storage_.row_count(); ++r) {
-                    emit retrieve_row(r);
-                }
-                if (storage_.row_count() > before) {
-                    emit retrieve_rows(before + 1, storage_.row_count());
-                }
-                if (n <= 0) {
-                    if (n < 0) {
-                        code = fetch.error_code();
-                        text = fetch.error_text();
-                    }
-                    break;
-                }
-            }
-            session_->set_running_statement(SQL_NULL_HSTMT);
-        }
-        model_->reset_end();
+    // Painting and timers go on, so the running count shows; the user's input waits, so for
+    // its caller the retrieve is as synchronous as before.
+    QPointer<datawindow> self(this);
+    QEventLoop loop;
+    QEventLoop* outer = sync_loop_;
+    sync_loop_ = &loop;
+    while (self && retrieving_ && generation == generation_) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    finish_retrieve(generation_, code, text, false);
-    return code == 0 ? storage_.row_count() : -1;
+    if (!self) {
+        return -1;  // a handler deleted the grid
+    }
+    sync_loop_ = outer;
+    return sync_result_;
 }
 
 void datawindow::drain_batches(std::uint64_t generation) {
-    if (!retrieving_ || generation != generation_ || !worker_) {
+    if (!retrieving_ || generation != generation_ || !retriever_) {
         return;
     }
     QElapsedTimer slice;
     slice.start();
     retrieve_item item;
-    while (worker_->take(item)) {
+    while (retriever_->take(item)) {
         if (!item.rows) {
             finish_retrieve(generation, item.code, item.text, item.cancelled);
             return;
         }
         append_batch(generation, *item.rows);
-        if (!retrieving_ || generation != generation_ || !worker_) {
+        if (!retrieving_ || generation != generation_ || !retriever_) {
             return;  // a row handler removed the description: the fetch is gone
         }
+        retriever_->recycle(std::move(item.rows));
         if (slice.elapsed() >= drain_slice_millis) {
             // Timers, input and painting go first; the rest follows in the next slice.
             QTimer::singleShot(0, this, [this, generation] { drain_batches(generation); });
@@ -438,8 +292,12 @@ void datawindow::finish_retrieve(std::uint64_t generation, long code, const QStr
     }
     // The fetch thread may still be tidying up after its last word (the driver freeing its
     // result): it is joined later, not while the user waits.
-    retired_ = std::move(worker_);
+    retired_ = std::move(retriever_);
     retrieving_ = false;
+    sync_result_ = code == 0 ? storage_.row_count() : -1;
+    if (sync_loop_ != nullptr) {
+        sync_loop_->quit();  // the waiting synchronous retrieve returns after these notifications
+    }
     if (code != 0 && !cancelled) {
         report_db_error(code, text);
     }
@@ -463,10 +321,10 @@ bool datawindow::report_db_error(long code, const QString& text) {
 }
 
 int datawindow::db_cancel() {
-    if (!retrieving_ || !worker_) {
+    if (!retrieving_ || !retriever_) {
         return -1;
     }
-    worker_->cancel();
+    retriever_->cancel();
     return 0;
 }
 
@@ -647,6 +505,28 @@ void datawindow::reset_update() {
     storage_.reset_update();
 }
 
+append_result datawindow::append_texts(const std::vector<QStringList>& rows) {
+    if (!has_description() || retrieving_) {
+        return {};
+    }
+    accept_text();
+    // The rows are converted first, so the views hear of exactly the rows added.
+    grid_storage added(description_);
+    append_result result = ::append_texts(added, rows);
+    if (result.appended > 0) {
+        const long before = row_count();
+        syncing_current_ = true;
+        model_->insert_begin(int(before), int(before + result.appended - 1));
+        storage_.append(added);
+        model_->insert_end();
+        syncing_current_ = false;
+    }
+    for (cell_error& e : result.errors) {
+        e.row = row_count() + (e.row - result.appended);
+    }
+    return result;
+}
+
 int datawindow::rows_copy(long first, long last, datawindow& target, long before) const {
     if (first < 1 || last < first || last > row_count() ||
         target.column_count() != column_count()) {
@@ -744,7 +624,7 @@ int datawindow::accept_text() {
     QVariant value;
     if (cell_value(c, text, value)) {
         has_pending_text_ = false;
-        set_item(row, column, value);
+        set_item(row, column, text);  // the text itself: a date-time keeps its microseconds
         return 1;
     }
     in_item_error_ = true;
@@ -998,6 +878,10 @@ void datawindow::set_horizontal_scroll_position2(int units) {
     right_->horizontalScrollBar()->setValue(ui::units_to_px(units));
 }
 
+QWidget* datawindow::cell_editor() const {
+    return delegate_->editor();
+}
+
 // ---- mouse --------------------------------------------------------------------------------
 
 QString datawindow::element_at(const QWidget* source, const QPoint& pos, long* row) const {
@@ -1018,7 +902,7 @@ QString datawindow::element_at(const QWidget* source, const QPoint& pos, long* r
     return QStringLiteral("datawindow");
 }
 
-void datawindow::mouse_event(const QWidget* source, const QPoint& pos, int kind) {
+void datawindow::pane_mouse_event(const QWidget* source, const QPoint& pos, int kind) {
     last_click_answer_ = 0;
     if (!has_description()) {
         return;

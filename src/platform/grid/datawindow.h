@@ -28,13 +28,14 @@ class transaction;
 class QSplitter;
 enum class save_format : int;
 struct save_report;
+class QEventLoop;
+class grid_retriever;
 
 namespace grid_internal {
 class grid_model;
 class grid_view;
 class grid_header;
 class grid_delegate;
-class retrieve_worker;
 }  // namespace grid_internal
 
 class datawindow : public QWidget {
@@ -59,9 +60,12 @@ class datawindow : public QWidget {
 
     // ---- database ----
     void set_transaction(transaction* session) { session_ = session; }
-    // Replaces all rows by the rows of the SELECT. Synchronous: the row count, or -1 after a
-    // database error. Asynchronous (the session's "Async=1"): 1 when started; the rows and
-    // the end arrive as notifications. -1 when not bound, not built or already retrieving.
+    // Replaces all rows by the rows of the SELECT, fetched on a thread of their own either way.
+    // Synchronous: returns at the end with the row count, or -1 after a database error (or
+    // when a handler gave the retrieve up); meanwhile this thread paints and runs timers but
+    // takes no user input. Asynchronous (the session's "Async=1"): 1 when started; the rows
+    // and the end arrive as notifications. -1 when not bound, not built or already retrieving.
+    // Notification handlers may use the session and the grid again.
     long retrieve();
     bool is_retrieving() const { return retrieving_; }
     // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. 0 when asked.
@@ -98,7 +102,11 @@ class datawindow : public QWidget {
     long modified_count() const { return storage_.modified_count(); }
     long deleted_count() const { return storage_.deleted_count(); }
     void reset_update();
+    // The rows, states and values without the widget (grid_values.h: texts, row_cursor).
     const grid_storage& storage() const { return storage_; }
+    // Appends rows of texts as new rows, converted by column type (grid_values.h,
+    // append_texts): all or nothing, a refused row's bad cells reported.
+    append_result append_texts(const std::vector<QStringList>& rows);
 
     // Copies rows first..last as new rows into `target` (same columns) before its row
     // `before` (count + 1 or 0 appends). 1, or -1 when the rows or columns do not fit.
@@ -205,6 +213,24 @@ class datawindow : public QWidget {
     // First row shown at the top of the panes.
     long first_visible_row() const;
 
+    // ---- for the grid's own panes, headings and cell editor ----
+    bool in_selected_range(long row, int column) const {
+        return range_first_row_ > 0 && row >= range_first_row_ && row <= range_last_row_ &&
+               column >= range_first_column_ && column <= range_last_column_;
+    }
+    // A mouse press (kind 0), double click (1) or right press (2) at pos of a pane or heading:
+    // the grid sends its notification.
+    void pane_mouse_event(const QWidget* source, const QPoint& pos, int kind);
+    // The clicked handler answered the last press with 1: the grid does not handle it.
+    bool last_click_handled_by_handler() const { return last_click_answer_ != 0; }
+    // The last rejected value keeps the focus in its cell.
+    bool reject_keeps_focus() const { return reject_keeps_focus_; }
+    // The grid itself is moving the panes' current cell (or their rows): they follow quietly.
+    bool moving_current() const { return syncing_current_; }
+    // The user made a cell current: the grid accepts the open edit and notifies.
+    void make_current(long row, int column) { set_current(row, column, true); }
+    QWidget* cell_editor() const;
+
   signals:
     void retrieve_start();
     void retrieve_row(long row);
@@ -229,12 +255,6 @@ class datawindow : public QWidget {
     void save_progress(long rows);
 
   private:
-    friend class grid_internal::grid_model;
-    friend class grid_internal::grid_view;
-    friend class grid_internal::grid_header;
-    friend class grid_internal::retrieve_worker;
-    friend class grid_internal::grid_delegate;
-
     void apply_layout();  // widths, fonts, row height into the views
     void apply_pointers();
     void set_current(long row, int column, bool notify);
@@ -243,11 +263,11 @@ class datawindow : public QWidget {
     void move_current_silently(long row);  // the views follow, no notification  // the editor shows
                                            // the cell's stored value again
     void finish_retrieve(std::uint64_t generation, long code, const QString& text, bool cancelled);
+    void give_up_retrieve();  // cancels a running retrieve and drops what it still sends
     void append_batch(std::uint64_t generation, const grid_storage& rows);
     void drain_batches(std::uint64_t generation);          // takes what the fetch thread queued
     bool report_db_error(long code, const QString& text);  // true when a box was shown
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
-    void mouse_event(const QWidget* source, const QPoint& pos, int kind);  // 0 press,1 dbl,2 right
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
     long import_records(grid_import::record_reader& reader, long first_line);
     bool append_records(const grid_import::record_batch& batch);  // false when a field was refused
@@ -279,6 +299,8 @@ class datawindow : public QWidget {
     grid_internal::grid_view* left_ = nullptr;   // the only pane when not split
     grid_internal::grid_view* right_ = nullptr;  // shown when split
     grid_internal::grid_delegate* delegate_ = nullptr;
-    std::unique_ptr<grid_internal::retrieve_worker> worker_;
-    std::unique_ptr<grid_internal::retrieve_worker> retired_;  // ended, its thread finishing
+    std::unique_ptr<grid_retriever> retriever_;
+    std::unique_ptr<grid_retriever> retired_;  // ended, its thread finishing
+    QEventLoop* sync_loop_ = nullptr;          // where a synchronous retrieve waits
+    long sync_result_ = 0;                     // what the synchronous retrieve returns
 };

@@ -115,7 +115,8 @@ bool datawindow::hold_import_row(const std::vector<QStringView>& fields) {
         append_held_rows();  // the rows before a refused one; the refused one is left out
     }
     if (import_held_ == 0) {
-        import_rows_.reset(description_);  // the columns may have changed since the last batch
+        // A new batch: the grid's columns may have changed since the last one.
+        import_rows_.reset_columns(description_);
     }
     std::vector<cell_error> refused;
     if (!append_text_row(import_rows_, fields.data(), fields.size(), row_count() + import_held_ + 1,
@@ -140,7 +141,7 @@ long datawindow::append_held_rows() {
         syncing_current_ = true;  // the views must not move the current row themselves
         model_->insert_begin(int(first - 1), int(first - 1 + count - 1));
         // A refused row at the end of the held rows is left out.
-        storage_.append(import_rows_, row_state::new_modified, count);
+        storage_.append(import_rows_, count);
         model_->insert_end();
         syncing_current_ = false;
     }

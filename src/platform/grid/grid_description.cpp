@@ -1,7 +1,5 @@
 #include "platform/grid/grid_description.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -205,35 +203,44 @@ QString grid_type_name(int sql_type, int size, int scale, value_kind* kind) {
     return name;
 }
 
-int column_width_units(const grid_font& font, int chars) {
-    QFont qfont(font.face.isEmpty() ? QFont().family() : font.face);
-    qfont.setPointSize(std::max(1, font.points));
-    const QFontMetrics metrics(qfont);
-    const int pixels = metrics.horizontalAdvance(QLatin1Char('0')) * std::max(1, chars) + 8;
-    return int(ui::px_to_units(pixels));
+namespace {}  // namespace
+
+int display_chars(const grid_column& c) {
+    const int reported = c.display_chars;
+    switch (c.kind) {
+        case value_kind::integer:
+            return std::clamp(reported > 0 ? reported : c.size + 1, 4, 20);
+        case value_kind::decimal:
+            return std::clamp(reported > 0 ? reported : c.size + 2, 4, 40);
+        case value_kind::real:
+            return std::clamp(reported, 16, 24);
+        case value_kind::date:
+            return std::max(reported, 10);
+        case value_kind::datetime:
+            return std::clamp(reported, 19, 40);
+        case value_kind::time:
+            return std::clamp(reported, 8, 20);
+        case value_kind::text:
+            break;
+    }
+    return std::clamp(reported > 0 ? reported : (c.size > 0 ? c.size : 32), 1, 64);
 }
 
 namespace {
 
-// Characters a value of the column needs at most, for its first width.
-int display_chars(const grid_column& c) {
-    switch (c.kind) {
-        case value_kind::integer:
-            return std::clamp(c.size + 1, 4, 20);
-        case value_kind::decimal:
-            return std::clamp(c.size + 2, 4, 40);
-        case value_kind::real:
-            return 16;
-        case value_kind::date:
-            return 10;
-        case value_kind::datetime:
-            return 19;
-        case value_kind::time:
-            return 8;
-        case value_kind::text:
-            break;
+// SQLite has no decimal type: its driver reports a DECIMAL(7,2) column as text or double, but
+// the declared type name says what the column holds.
+bool declared_decimal(const QString& type_name) {
+    return type_name.startsWith(QLatin1String("DECIMAL"), Qt::CaseInsensitive) ||
+           type_name.startsWith(QLatin1String("NUMERIC"), Qt::CaseInsensitive);
+}
+
+SQLLEN numeric_attribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
+    SQLLEN value = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, column, field, nullptr, 0, nullptr, &value))) {
+        return 0;
     }
-    return std::clamp(c.size, 1, 64);
+    return value;
 }
 
 struct statement_guard {
@@ -319,14 +326,14 @@ grid_description describe_select(transaction& session, const QString& sql,
     }
     statement_guard guard;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
-        error = odbc::diagnostics(SQL_HANDLE_DBC, dbc);
+        error = session.failure_text(SQL_HANDLE_DBC, dbc);
         return {};
     }
     auto text = odbc::wide(sql);
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(SQLPrepareW(guard.stmt, text.data(), SQL_NTS)) ||
         !SQL_SUCCEEDED(SQLNumResultCols(guard.stmt, &count))) {
-        error = odbc::diagnostics(SQL_HANDLE_STMT, guard.stmt);
+        error = session.failure_text(SQL_HANDLE_STMT, guard.stmt);
         return {};
     }
     if (count <= 0) {
@@ -346,13 +353,21 @@ grid_description describe_select(transaction& session, const QString& sql,
         SQLULEN size = 0;
         if (!SQL_SUCCEEDED(SQLDescribeColW(guard.stmt, i, name, 512, &name_length, &sql_type, &size,
                                            &digits, &nullable))) {
-            error = odbc::diagnostics(SQL_HANDLE_STMT, guard.stmt);
+            error = session.failure_text(SQL_HANDLE_STMT, guard.stmt);
             return {};
         }
         grid_column c;
         c.size = int(std::min<SQLULEN>(size, 1 << 30));
         c.scale = digits;
+        c.sql_type = sql_type;
+        if (sql_type != SQL_DECIMAL && sql_type != SQL_NUMERIC &&
+            declared_decimal(text_attribute(guard.stmt, i, SQL_DESC_TYPE_NAME))) {
+            sql_type = SQL_DECIMAL;
+        }
         c.type = grid_type_name(sql_type, c.size, digits, &c.kind);
+        c.single = sql_type == SQL_REAL;
+        c.display_chars = int(std::clamp<SQLLEN>(
+            numeric_attribute(guard.stmt, i, SQL_DESC_DISPLAY_SIZE), 0, 1 << 20));
         c.nullable = nullable != SQL_NO_NULLS;
         c.base_table = text_attribute(guard.stmt, i, SQL_DESC_BASE_TABLE_NAME);
         c.base_column = text_attribute(guard.stmt, i, SQL_DESC_BASE_COLUMN_NAME);
@@ -388,11 +403,19 @@ grid_description describe_select(transaction& session, const QString& sql,
     SQLFreeHandle(SQL_HANDLE_STMT, guard.stmt);
     guard.stmt = SQL_NULL_HSTMT;
 
-    // One base table with a primary key: the grid can update it, by its key.
+    // One base table whose whole primary key is among the columns: the grid can update it, by
+    // its key. A key column missing (or hidden behind an alias the driver reports as the base
+    // column's name) would leave rows no statement can find.
     if (tables.size() == 1) {
         const QString table = *tables.begin();
         const QSet<QString> keys = primary_key(dbc, schema, table);
-        if (!keys.isEmpty()) {
+        QSet<QString> present;
+        for (const grid_column& c : d.columns) {
+            if (!c.computed && keys.contains(c.base_column.toLower())) {
+                present.insert(c.base_column.toLower());
+            }
+        }
+        if (!keys.isEmpty() && present == keys) {
             d.update_table = table;
             for (grid_column& c : d.columns) {
                 c.update = !c.computed;
@@ -402,12 +425,5 @@ grid_description describe_select(transaction& session, const QString& sql,
     }
 
     apply_presentation(d, presentation);
-    for (int i = 0; i < d.columns.size(); ++i) {
-        grid_column& c = d.columns[i];
-        const int chars = std::max<int>(display_chars(c), d.headings[i].text.size());
-        c.width = column_width_units(d.column_style.font, chars);
-        d.headings[i].width = c.width;
-    }
-    d.lay_out();
-    return d;
+    return d;  // widths 0: the view measures them in its fonts
 }

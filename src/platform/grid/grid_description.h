@@ -36,6 +36,7 @@ struct grid_column {
     QString dbname;  // "table.column", or the same as name for a computed column
     QString type;    // "char(20)", "long", "decimal(2)", "number", "date", "datetime", "time"
     value_kind kind = value_kind::text;
+    int sql_type = 0;       // the ODBC type the driver reports (SQL_VARCHAR, SQL_GUID, ...)
     int size = 0;           // characters for text, precision for decimals
     int scale = 0;          // digits after the point for decimals
     bool single = false;    // a REAL (single precision): shown with the digits of a float
@@ -44,7 +45,7 @@ struct grid_column {
     bool computed = false;  // no base column in a table
     QString base_table;     // as the driver reports it; empty for a computed column
     QString base_column;
-    int width = 0;  // layout units
+    int width = 0;  // layout units; 0 until the view measures it
     int x = 0;      // layout units from the grid's left edge
     bool key = false;
     bool update = false;
@@ -72,8 +73,21 @@ struct grid_style {
     bool autoselect = false;
 };
 
+// One of ODBC's catalog functions, whose rows a grid can show in place of a SELECT's
+// (grid_catalog.h).
+enum class catalog_function : std::uint8_t { none, columns, tables, primary_keys };
+
+struct catalog_call {
+    catalog_function function = catalog_function::none;
+    QString schema;       // empty: any schema
+    QString table;        // columns and primary keys: the table's exact name (no pattern)
+    QString table_types;  // tables: "TABLE,VIEW", "SYSTEM TABLE,SYSTEM VIEW"
+};
+
 struct grid_description {
     QString select;  // the SELECT the grid retrieves
+    // When set, the grid retrieves the rows of this call instead (`select` then reads as it).
+    catalog_call catalog;
     QVector<grid_column> columns;
     QVector<grid_heading> headings;  // one per column, same order
     grid_style heading_style;
@@ -106,9 +120,12 @@ void apply_presentation(grid_description& description, const QString& presentati
 QString grid_type_name(int sql_type, int size, int scale, value_kind* kind);
 
 // Describes the result of a SELECT on the session's connection, styled by the presentation
-// text. On failure the result is empty and `error` holds the database's message.
+// text. On failure the result is empty and `error` holds the database's message. The widths
+// are left 0: fonts are the view's, which measures them (set_default_widths, grid_widths.h)
+// when a grid is built from the description.
 grid_description describe_select(transaction& session, const QString& sql,
                                  const QString& presentation, QString& error);
 
-// Width in layout units of a column showing `chars` characters in `font`.
-int column_width_units(const grid_font& font, int chars);
+// Characters a value of the column needs at most, for its first width: the driver's display
+// size where it gives one (a timestamp with its zone, a uuid), within bounds a screen can show.
+int display_chars(const grid_column& column);

@@ -12,7 +12,7 @@
 // A text of 2^24 - 1 characters or more keeps its length in the two characters before it.
 
 namespace {
-constexpr std::size_t first_chunk_chars = 1 << 16;
+constexpr std::size_t first_chunk_chars = 1 << 10;
 constexpr std::size_t max_chunk_chars = 1 << 22;
 constexpr std::uint64_t long_length = 0xffffff;
 }  // namespace
@@ -65,7 +65,16 @@ QString text_pool::get(ref r) const {
     return QString(reinterpret_cast<const QChar*>(at), qsizetype(n));
 }
 
-void text_pool::clear() {
+void text_pool::clear(bool keep_last) {
+    if (keep_last && !chunks_.empty()) {
+        // The last chunk is the largest: it serves the next texts.
+        std::unique_ptr<char16_t[]> last = std::move(chunks_.back());
+        chunks_.clear();
+        chunks_.push_back(std::move(last));
+        used_ = 0;
+        bytes_ = capacity_ * sizeof(char16_t);
+        return;
+    }
     chunks_.clear();
     used_ = capacity_ = bytes_ = 0;
 }
@@ -173,7 +182,7 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
             bool negative = false;
             QString digits;
             int scale = 0;
-            if (!split_decimal(text, negative, digits, scale) || scale > 254) {
+            if (!split_decimal(text, negative, digits, scale)) {
                 return false;
             }
             out = normal_decimal(negative, digits, scale);
@@ -190,6 +199,16 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
             return true;
         }
         case value_kind::datetime: {
+            // A text keeps its microseconds: it is stored in the exact form.
+            std::int64_t micros = 0;
+            if (value.typeId() == QMetaType::QString && parse_datetime_text(text, micros)) {
+                grid_value v;
+                v.kind = value_kind::datetime;
+                v.null = false;
+                v.number = micros;
+                out = exact_text(v);
+                return true;
+            }
             const QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
                                  : value.typeId() == QMetaType::QDate
                                      ? QDateTime(value.toDate(), QTime(0, 0), Qt::UTC)
@@ -201,6 +220,15 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
             return true;
         }
         case value_kind::time: {
+            std::int64_t micros = 0;
+            if (value.typeId() == QMetaType::QString && parse_time_text(text, micros)) {
+                grid_value v;
+                v.kind = value_kind::time;
+                v.null = false;
+                v.number = micros;
+                out = exact_text(v);
+                return true;
+            }
             const QTime t = value.typeId() == QMetaType::QTime ? value.toTime() : parse_time(text);
             if (!t.isValid()) {
                 return false;
@@ -247,7 +275,7 @@ void grid_storage::reset(const QVector<value_kind>& kinds) {
     clear_rows();
 }
 
-void grid_storage::reset(const grid_description& description) {
+void grid_storage::reset_columns(const grid_description& description) {
     QVector<value_kind> kinds;
     for (const grid_column& c : description.columns) {
         kinds << c.kind;
@@ -258,20 +286,75 @@ void grid_storage::reset(const grid_description& description) {
     }
 }
 
-void grid_storage::clear_rows() {
+void grid_storage::clear_rows(bool keep_blocks) {
     for (column& c : columns_) {
-        c.chunks.clear();
-        c.scales.clear();
+        if (keep_blocks) {
+            for (chunk& k : c.chunks) {
+                std::memset(k.nulls.get(), 0, k.capacity / 8);
+            }
+        } else {
+            c.chunks.clear();
+        }
         c.kept.clear();
     }
     stored_ = 0;
     order_ = {};
     ordered_ = false;
     rows_ = 0;
-    flags_ = {};
+    if (keep_blocks) {
+        flags_.clear();
+    } else {
+        flags_ = {};
+    }
     originals_.clear();
     deleted_ = {};
-    texts_.clear();
+    texts_.clear(keep_blocks);
+}
+
+void grid_storage::grow_chunk(chunk& k, std::uint32_t capacity, bool with_scales) {
+    auto values = std::make_unique_for_overwrite<std::uint64_t[]>(capacity);
+    auto nulls = std::make_unique<std::uint64_t[]>(capacity / 64);  // zeroed
+    std::unique_ptr<std::uint8_t[]> scales;
+    if (with_scales) {
+        scales = std::make_unique<std::uint8_t[]>(capacity);
+    }
+    if (k.capacity > 0) {
+        std::memcpy(values.get(), k.values.get(), k.capacity * sizeof(std::uint64_t));
+        std::memcpy(nulls.get(), k.nulls.get(), k.capacity / 8);
+        if (with_scales) {
+            std::memcpy(scales.get(), k.scales.get(), k.capacity);
+        }
+    }
+    k.values = std::move(values);
+    k.nulls = std::move(nulls);
+    k.scales = std::move(scales);
+    k.capacity = capacity;
+}
+
+void grid_storage::reserve_rows(std::uint64_t end) {
+    if (end == 0) {
+        return;
+    }
+    const std::size_t chunks_needed = std::size_t((end + chunk_rows - 1) / chunk_rows);
+    for (column& c : columns_) {
+        const bool decimal = c.kind == value_kind::decimal;
+        if (c.chunks.empty()) {
+            c.chunks.emplace_back();
+        }
+        // The first chunk doubles until it is whole; the others are whole from the start.
+        chunk& first = c.chunks.front();
+        if (first.capacity < chunk_rows && first.capacity < end) {
+            std::uint32_t capacity = std::max(first.capacity, first_chunk_rows);
+            while (capacity < end && capacity < chunk_rows) {
+                capacity *= 2;
+            }
+            grow_chunk(first, capacity, decimal);
+        }
+        while (c.chunks.size() < chunks_needed) {
+            c.chunks.emplace_back();
+            grow_chunk(c.chunks.back(), chunk_rows, decimal);
+        }
+    }
 }
 
 std::uint32_t grid_storage::add_rows(std::uint32_t n, row_state state) {
@@ -280,17 +363,7 @@ std::uint32_t grid_storage::add_rows(std::uint32_t n, row_state state) {
     if (total >= std::numeric_limits<std::uint32_t>::max()) {
         return first;  // cannot happen with real memory; keeps the indexes sound
     }
-    const std::size_t chunks_needed = (total + chunk_rows - 1) / chunk_rows;
-    for (column& c : columns_) {
-        while (c.chunks.size() < chunks_needed) {
-            auto k = std::make_unique_for_overwrite<chunk>();
-            std::memset(k->nulls, 0, sizeof k->nulls);
-            c.chunks.push_back(std::move(k));
-            if (c.kind == value_kind::decimal) {
-                c.scales.push_back(std::make_unique<std::uint8_t[]>(chunk_rows));
-            }
-        }
-    }
+    reserve_rows(total);
     stored_ = std::uint32_t(total);
     if (ordered_) {
         for (std::uint32_t i = first; i < stored_; ++i) {
@@ -340,7 +413,7 @@ bool grid_storage::put_decimal(int col0, std::uint32_t index, const char* text,
     }
     QVariant exact;
     if (!convert(value_kind::decimal, QString::fromLatin1(text, qsizetype(length)), exact)) {
-        put_null(col0, index);
+        put_kept_text(col0, index, text, length);  // "NaN": shown as the database wrote it
         return false;
     }
     const QString s = exact.toString();
@@ -450,12 +523,24 @@ void grid_storage::store(int col0, std::uint32_t index, const QVariant& v) {
         case value_kind::date:
             put_days(col0, index, v.toDate().toJulianDay());
             break;
-        case value_kind::datetime:
-            put_micros(col0, index, micros_of(v.toDateTime()));
+        case value_kind::datetime: {
+            std::int64_t micros = 0;
+            if (v.typeId() == QMetaType::QString && parse_datetime_text(v.toString(), micros)) {
+                put_micros(col0, index, micros);
+            } else {
+                put_micros(col0, index, micros_of(v.toDateTime()));
+            }
             break;
-        case value_kind::time:
-            put_micros(col0, index, std::int64_t(v.toTime().msecsSinceStartOfDay()) * 1000);
+        }
+        case value_kind::time: {
+            std::int64_t micros = 0;
+            if (v.typeId() == QMetaType::QString && parse_time_text(v.toString(), micros)) {
+                put_micros(col0, index, micros);
+            } else {
+                put_micros(col0, index, std::int64_t(v.toTime().msecsSinceStartOfDay()) * 1000);
+            }
             break;
+        }
     }
 }
 
@@ -720,7 +805,7 @@ long grid_storage::next_selected(long after) const {
     return 0;
 }
 
-void grid_storage::append(const grid_storage& rows, row_state state, long count) {
+void grid_storage::append(const grid_storage& rows, long count) {
     const std::uint32_t n =
         count >= 0 ? std::min(rows.stored_, std::uint32_t(count)) : rows.stored_;
     if (n == 0 || rows.column_count() != column_count()) {
@@ -728,12 +813,35 @@ void grid_storage::append(const grid_storage& rows, row_state state, long count)
     }
     const std::uint32_t first = add_rows(n);
     for (int c = 0; c < column_count(); ++c) {
+        const column& from = rows.columns_[c];
+        const value_kind k = columns_[c].kind;
+        if (k == value_kind::text || k == value_kind::decimal || !from.kept.empty()) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                put_raw(c, first + i, rows.raw(c, i), rows);
+            }
+            continue;
+        }
+        // Numbers, dates and times: the slots in runs (every batch of a retrieve passes here),
+        // then the null bits.
+        for (std::uint32_t i = 0; i < n;) {
+            const std::uint32_t to = first + i;
+            const std::uint32_t run =
+                std::min({n - i, chunk_rows - i % chunk_rows, chunk_rows - to % chunk_rows});
+            std::memcpy(&columns_[c].chunks[to / chunk_rows].values[to % chunk_rows],
+                        &from.chunks[i / chunk_rows].values[i % chunk_rows],
+                        run * sizeof(std::uint64_t));
+            i += run;
+        }
         for (std::uint32_t i = 0; i < n; ++i) {
-            put_raw(c, first + i, rows.raw(c, i), rows);
+            set_null_bit(c, first + i, rows.null_at(c, i));
         }
     }
-    if (state != row_state::not_modified) {
-        std::memset(flags_.data() + first, int(state), n);
+    // New rows stay new; any other row arrives as retrieved (its originals stay behind).
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const row_state s = row_state(rows.flags_[i] & state_mask);
+        if (s == row_state::new_row || s == row_state::new_modified) {
+            flags_[first + i] = std::uint8_t(s);
+        }
     }
 }
 
@@ -741,7 +849,10 @@ std::size_t grid_storage::bytes() const {
     std::size_t total =
         texts_.bytes() + order_.capacity() * sizeof(std::uint32_t) + flags_.capacity();
     for (const column& c : columns_) {
-        total += c.chunks.size() * sizeof(chunk) + c.scales.size() * chunk_rows;
+        for (const chunk& k : c.chunks) {
+            total += std::size_t(k.capacity) * (sizeof(std::uint64_t) + (k.scales ? 1 : 0)) +
+                     k.capacity / 8;
+        }
     }
     return total;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The rows of a result grid, kept compactly for a million rows and more:
-//  - every column is a run of 8-byte slots in fixed-size chunks (no reallocation while rows
-//    arrive): integers as int64, reals as double, dates as Julian days, date-times and times as
-//    microseconds, decimals as an exact int64 mantissa with a per-cell scale byte (a decimal
-//    that does not fit keeps its exact text), texts as a reference into one shared text pool;
+//  - every column is a run of 8-byte slots in chunks of 65,536 rows (no reallocation while rows
+//    arrive; the first chunk starts small and doubles up to that size, so a result of a few
+//    rows holds a few kilobytes): integers as int64, reals as double, dates as Julian days,
+//    date-times and times as microseconds, decimals as an exact int64 mantissa with a per-cell
+//    scale byte (a longer decimal keeps its exact digits as text), texts as a reference into
+//    one shared text pool;
+//  - a value the typed slot cannot hold ("NaN", "24:00:00") keeps the database's own text;
 //  - one null bit per cell;
 //  - rows are addressed through an order vector, so inserting and deleting moves 4 bytes a row;
 //  - row states, the original values of changed rows only, the delete buffer and the selection.
@@ -32,7 +35,7 @@ class text_pool {
     QString get(ref r) const;
     const char16_t* data(ref r, std::size_t& length) const;
     std::size_t length(ref r) const;
-    void clear();
+    void clear(bool keep_last = false);  // keep_last: its memory serves the next texts
     std::size_t bytes() const { return bytes_; }
 
   private:
@@ -49,15 +52,16 @@ class grid_storage {
     grid_storage() = default;
     explicit grid_storage(const QVector<value_kind>& kinds) { reset(kinds); }
     // The columns of a description, with their kinds and the single precision of REALs.
-    explicit grid_storage(const grid_description& description) { reset(description); }
+    explicit grid_storage(const grid_description& description) { reset_columns(description); }
     grid_storage(grid_storage&&) = default;
     grid_storage& operator=(grid_storage&&) = default;
 
     // Drops all rows and takes these columns.
     void reset(const QVector<value_kind>& kinds);
-    void reset(const grid_description& description);
-    // Drops all rows, changes, deleted rows and the selection; keeps the columns.
-    void clear_rows();
+    void reset_columns(const grid_description& description);
+    // Drops all rows, changes, deleted rows and the selection; keeps the columns. With
+    // keep_blocks the memory stays for the next rows (a batch filled again).
+    void clear_rows(bool keep_blocks = false);
 
     int column_count() const { return int(columns_.size()); }
     long row_count() const { return long(rows_); }
@@ -133,16 +137,16 @@ class grid_storage {
     void put_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length) {
         put_slot(col0, index, texts_.add(text, length));
     }
-    // An ASCII decimal number as the database wrote it ("-12.340"); false when it is not one.
+    // An ASCII decimal number as the database wrote it ("-12.340"); false when it is not one
+    // ("NaN"), which is then kept as the database's text.
     bool put_decimal(int col0, std::uint32_t index, const char* text, std::size_t length);
     // The database's own text for a value that does not fit the column's typed form (a NaN
     // decimal, a time of 24:00:00): shown and written back exactly as given.
     void put_kept_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length);
     void put_kept_text(int col0, std::uint32_t index, const char* latin1, std::size_t length);
     // Moves the rows of another storage with the same columns to the end of this one (its first
-    // `count` rows when count >= 0), in the state given.
-    void append(const grid_storage& rows, row_state state = row_state::not_modified,
-                long count = -1);
+    // `count` rows when count >= 0): new rows stay new, all others arrive unchanged.
+    void append(const grid_storage& rows, long count = -1);
 
     // Bytes held for the values (for measurements).
     std::size_t bytes() const;
@@ -152,21 +156,27 @@ class grid_storage {
     static constexpr std::uint8_t selected_bit = 4;
     static constexpr std::uint8_t text_decimal = 0xff;  // decimal kept as text
 
+    static constexpr std::uint32_t first_chunk_rows = 64;
+
     struct chunk {
-        std::uint64_t values[chunk_rows];
-        std::uint64_t nulls[chunk_rows / 64];
+        std::unique_ptr<std::uint64_t[]> values;
+        std::unique_ptr<std::uint64_t[]> nulls;  // one bit a row
+        std::unique_ptr<std::uint8_t[]> scales;  // decimals only
+        std::uint32_t capacity = 0;              // rows
     };
     struct column {
         value_kind kind = value_kind::text;
         bool single = false;
         std::unordered_set<std::uint32_t> kept;  // cells holding the database's text instead
-        std::vector<std::unique_ptr<chunk>> chunks;
-        std::vector<std::unique_ptr<std::uint8_t[]>> scales;  // decimals only
+        std::vector<chunk> chunks;
     };
+    // Makes room for rows up to storage index `end` (exclusive) in every column.
+    void reserve_rows(std::uint64_t end);
+    static void grow_chunk(chunk& k, std::uint32_t capacity, bool with_scales);
 
     void put_slot(int col0, std::uint32_t index, std::uint64_t v) {
         column& c = columns_[col0];
-        chunk& k = *c.chunks[index / chunk_rows];
+        chunk& k = c.chunks[index / chunk_rows];
         const std::uint32_t i = index % chunk_rows;
         k.values[i] = v;
         k.nulls[i / 64] &= ~(std::uint64_t(1) << (i % 64));
@@ -179,23 +189,23 @@ class grid_storage {
     }
     void set_null_bit(int col0, std::uint32_t index, bool on) {
         std::uint64_t& word =
-            columns_[col0].chunks[index / chunk_rows]->nulls[(index % chunk_rows) / 64];
+            columns_[col0].chunks[index / chunk_rows].nulls[(index % chunk_rows) / 64];
         const std::uint64_t bit = std::uint64_t(1) << (index % 64);
         word = on ? (word | bit) : (word & ~bit);
     }
     bool null_at(int col0, std::uint32_t index) const {
-        return (columns_[col0].chunks[index / chunk_rows]->nulls[(index % chunk_rows) / 64] >>
+        return (columns_[col0].chunks[index / chunk_rows].nulls[(index % chunk_rows) / 64] >>
                 (index % 64)) &
                1;
     }
     std::uint64_t slot(int col0, std::uint32_t index) const {
-        return columns_[col0].chunks[index / chunk_rows]->values[index % chunk_rows];
+        return columns_[col0].chunks[index / chunk_rows].values[index % chunk_rows];
     }
     std::uint8_t& scale_at(int col0, std::uint32_t index) {
-        return columns_[col0].scales[index / chunk_rows][index % chunk_rows];
+        return columns_[col0].chunks[index / chunk_rows].scales[index % chunk_rows];
     }
     std::uint8_t scale_at(int col0, std::uint32_t index) const {
-        return columns_[col0].scales[index / chunk_rows][index % chunk_rows];
+        return columns_[col0].chunks[index / chunk_rows].scales[index % chunk_rows];
     }
     // One cell as it is kept: its slot, its decimal scale and its null bit.
     struct cell {

@@ -1,12 +1,11 @@
 #include "platform/grid/grid_update.h"
 
 #include <QStringList>
+#include <vector>
 
-#include "platform/grid/datawindow.h"
 #include "platform/grid/grid_description.h"
 #include "platform/grid/grid_storage.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/ui.h"
 
 namespace {
 
@@ -51,12 +50,20 @@ QString affected_rows_error(long rows) {
     return QStringLiteral("%1 行が更新の対象になりました。キーで 1 行に特定できません。").arg(rows);
 }
 
-grid_update_writer::grid_update_writer(const grid_description& description, sql_product product)
-    : description_(description), product_(product) {
-    table_ = quoted_identifier(description_.update_table);
+grid_update_writer::grid_update_writer(const grid_description& description, sql_product product,
+                                       bool delimit)
+    : description_(description), product_(product), delimit_(delimit) {
+    table_ = identifier(description_.update_table);
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        names_ << name_of(column);
+    }
 }
 
-QString grid_update_writer::problem() const {
+QString grid_update_writer::identifier(const QString& name) const {
+    return delimit_ ? quoted_identifier(name) : name;
+}
+
+QString grid_update_writer::problem(bool needs_key) const {
     const QString table = description_.update_table.trimmed();
     if (table.isEmpty() || table == QLatin1String("?")) {
         return QStringLiteral("更新するテーブルがありません。");
@@ -70,29 +77,35 @@ QString grid_update_writer::problem() const {
     if (!updatable) {
         return QStringLiteral("更新できる列がありません。");
     }
-    if (!key) {
+    if (needs_key && !key) {
         return QStringLiteral("キーの列がありません。");
     }
     return {};
 }
 
-QString grid_update_writer::column_name(int column) const {
+QString grid_update_writer::name_of(int column) const {
     const grid_column& c = description_.columns[column - 1];
     if (!c.base_column.isEmpty()) {
-        return quoted_identifier(c.base_column);
+        return identifier(c.base_column);
     }
     // A column set up by hand: its database name without the table.
     const QString name = c.dbname.isEmpty() ? c.name : c.dbname;
-    return quoted_part(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
+    const QString plain = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    return delimit_ ? quoted_part(plain) : plain;
 }
 
-QString grid_update_writer::where_clause(const row_cursor& row, bool deleted) const {
+const QString& grid_update_writer::column_name(int column) const {
+    return names_[column - 1];
+}
+
+QString grid_update_writer::where_clause(const row_cursor& row, bool deleted,
+                                         const std::vector<bool>& changed_columns) const {
     QStringList terms;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_column& c = description_.columns[column - 1];
         const bool wanted =
             c.key || (description_.update_where == 1 && c.update) ||
-            (description_.update_where == 2 && c.update && !deleted && row.modified(column));
+            (description_.update_where == 2 && c.update && !deleted && changed_columns[column - 1]);
         if (!wanted) {
             continue;
         }
@@ -105,7 +118,7 @@ QString grid_update_writer::where_clause(const row_cursor& row, bool deleted) co
 
 grid_statement grid_update_writer::for_deleted(const row_cursor& deleted) const {
     return {grid_statement_kind::delete_row, deleted.position(),
-            "DELETE FROM " + table_ + where_clause(deleted, true)};
+            "DELETE FROM " + table_ + where_clause(deleted, true, {})};
 }
 
 grid_statement grid_update_writer::insert_for(const row_cursor& row) const {
@@ -143,90 +156,28 @@ QVector<grid_statement> grid_update_writer::for_row(const row_cursor& row) const
             break;
     }
     QStringList sets;
+    std::vector<bool> changed_columns(description_.columns.size(), false);
     bool key_changed = false;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_column& c = description_.columns[column - 1];
-        if (!c.update || !row.modified(column)) {
+        if (!c.update) {
             continue;
         }
+        if (!row.modified(column)) {
+            continue;
+        }
+        changed_columns[column - 1] = true;
         key_changed = key_changed || c.key;
         sets << column_name(column) + " = " + sql_literal(product_, row.value(column));
     }
     if (sets.isEmpty()) {
         return {};  // changed only in columns that are not written, or back to the original
     }
+    const QString where = where_clause(row, false, changed_columns);
     if (key_changed && !description_.update_key_in_place) {
-        return {{grid_statement_kind::delete_row, row.position(),
-                 "DELETE FROM " + table_ + where_clause(row, false)},
+        return {{grid_statement_kind::delete_row, row.position(), "DELETE FROM " + table_ + where},
                 insert_for(row)};
     }
-    return {
-        {grid_statement_kind::update_row, row.position(),
-         "UPDATE " + table_ + " SET " + sets.join(QLatin1String(", ")) + where_clause(row, false)}};
-}
-
-// ---- the update run -----------------------------------------------------------------------
-
-int datawindow::update_rows(bool accept, bool reset_flags) {
-    if (session_ == nullptr || !has_description() || retrieving_) {
-        return -1;
-    }
-    if (accept && accept_text() != 1) {
-        return -1;
-    }
-    const grid_update_writer writer(description_, session_product(*session_));
-    const bool has_changes = storage_.deleted_count() > 0 || storage_.modified_count() > 0;
-    if (has_changes) {
-        if (const QString problem = writer.problem(); !problem.isEmpty()) {
-            ui::message_box(QStringLiteral("データウィンドウエラー"), problem, ui::icon::stop);
-            return -1;
-        }
-    }
-    emit update_start();
-    long counts[3] = {0, 0, 0};  // by grid_statement_kind
-    // False ends the update: the statement failed or the handler stopped it.
-    const auto send = [this, &counts](grid_statement statement) {
-        int answer = 0;
-        emit sql_preview(statement.kind, statement.row, &statement.sql, &answer);
-        if (answer == 1) {
-            return false;
-        }
-        if (answer != 2) {
-            session_->execute_immediate(statement.sql);
-            if (session_->SQLCode < 0) {
-                report_db_error(session_->SQLCode, session_->SQLErrText);
-                return false;
-            }
-            // One row, no more and no less: else someone changed it since the retrieve, or the
-            // key does not single it out.
-            if (statement.kind != grid_statement_kind::insert_row && session_->SQLNRows != 1) {
-                report_db_error(-1,
-                                affected_rows_error(session_->SQLNRows) + "\r\n" + statement.sql);
-                return false;
-            }
-        }
-        ++counts[int(statement.kind)];
-        return true;
-    };
-    bool ok = true;
-    for (row_cursor deleted(storage_, row_cursor::which::deleted_rows); ok && deleted.next();) {
-        ok = send(writer.for_deleted(deleted));
-    }
-    for (row_cursor row(storage_); ok && row.next();) {
-        for (const grid_statement& statement : writer.for_row(row)) {
-            if (ok) {
-                ok = send(statement);
-            }
-        }
-    }
-    emit update_end(counts[int(grid_statement_kind::insert_row)],
-                    counts[int(grid_statement_kind::update_row)],
-                    counts[int(grid_statement_kind::delete_row)]);
-    if (!ok) {
-        return -1;
-    }
-    if (reset_flags) {
-        reset_update();
-    }
-    return 1;
+    return {{grid_statement_kind::update_row, row.position(),
+             "UPDATE " + table_ + " SET " + sets.join(QLatin1String(", ")) + where}};
 }

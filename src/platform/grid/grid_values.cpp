@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -217,34 +218,50 @@ QString real_text(double value, bool single) {
                                                std::chars_format::scientific)
                                : std::to_chars(buffer, buffer + sizeof buffer, value,
                                                std::chars_format::scientific);
-    const std::string sci(buffer, result.ptr);
-    const std::size_t e = sci.find('e');
-    const bool negative = sci[0] == '-';
-    std::string digits;
-    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
-        if (sci[i] != '.') {
-            digits += sci[i];
+    const char* end = result.ptr;
+    const bool negative = buffer[0] == '-';
+    const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
+    char digits[32];
+    int n = 0;
+    for (const char* at = buffer + (negative ? 1 : 0); at < e; ++at) {
+        if (*at != '.') {
+            digits[n++] = *at;
         }
     }
-    const int exponent = std::stoi(sci.substr(e + 1));
-    std::string out = negative ? "-" : "";
-    const int n = int(digits.size());
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+    // Laid out in a QString, character by character: at most 24 digits and marks.
+    QString out;
+    out.reserve(40);
+    if (negative) {
+        out += '-';
+    }
+    const auto put_digits = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            out += QLatin1Char(digits[i]);
+        }
+    };
     if (exponent >= 21 || exponent < -7) {
-        out += digits.substr(0, 1);
+        put_digits(0, 1);
         if (n > 1) {
-            out += "." + digits.substr(1);
+            out += '.';
+            put_digits(1, n);
         }
-        out += exponent < 0 ? "e-" : "e+";
-        out += std::to_string(std::abs(exponent));
+        out += exponent < 0 ? QLatin1String("e-") : QLatin1String("e+");
+        out += QString::number(std::abs(exponent));
     } else if (exponent >= n - 1) {
-        out += digits + std::string(std::size_t(exponent - (n - 1)), '0');
+        put_digits(0, n);
+        out += QString(exponent - (n - 1), '0');
     } else if (exponent >= 0) {
-        out += digits.substr(0, std::size_t(exponent + 1)) + "." +
-               digits.substr(std::size_t(exponent + 1));
+        put_digits(0, exponent + 1);
+        out += '.';
+        put_digits(exponent + 1, n);
     } else {
-        out += "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+        out += QLatin1String("0.");
+        out += QString(-exponent - 1, '0');
+        put_digits(0, n);
     }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 QString exact_text(const grid_value& v) {
@@ -527,7 +544,7 @@ append_result append_texts(grid_storage& storage, const std::vector<QStringList>
             return result;
         }
     }
-    storage.append(gathered, row_state::new_modified);
+    storage.append(gathered);
     result.appended = gathered.row_count();
     return result;
 }

@@ -45,8 +45,9 @@ struct grid_value {
 };
 
 // What a cell shows. Null is "". Texts longer than display_limit characters are cut there and
-// end in "…" (the whole value stays in the storage and in exact_text).
-constexpr qsizetype display_limit = 100000;
+// end in "…": a one-line cell shows no more, and painting a text of many megabytes fails
+// (the whole value stays in the storage, in exact_text and in the cell editor).
+constexpr qsizetype display_limit = 1000;
 QString display_text(const grid_value& value);
 
 // Every digit and character of the value (see above). Null is "". Dates "yyyy/MM/dd",

@@ -4,9 +4,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <limits>
 
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_view.h"
+
+#include "platform/grid/grid_values.h"
 #include "platform/ui/qt_color.h"
 
 namespace grid_internal {
@@ -58,13 +61,10 @@ int grid_model::columnCount(const QModelIndex& parent) const {
 QVariant grid_model::data(const QModelIndex& index, int role) const {
     const long row = index.row() + 1;
     const int column = index.column() + 1;
-    const bool selected =
-        owner_->is_selected(row) ||
-        (owner_->has_selected_range() && row >= owner_->range_first_row_ &&
-         row <= owner_->range_last_row_ && column >= owner_->range_first_column_ &&
-         column <= owner_->range_last_column_);
+    const bool selected = owner_->is_selected(row) || owner_->in_selected_range(row, column);
     switch (role) {
         case Qt::DisplayRole:
+            return display_text(owner_->storage().value(row, column));
         case Qt::EditRole:
             return owner_->get_item_text(row, column);
         case Qt::BackgroundRole:
@@ -73,9 +73,9 @@ QVariant grid_model::data(const QModelIndex& index, int role) const {
         case Qt::ForegroundRole:
             return selected ? QBrush(Qt::white) : QBrush(Qt::black);
         case Qt::FontRole:
-            return qt_font(owner_->description_.column_style.font);
+            return qt_font(owner_->description().column_style.font);
         case Qt::TextAlignmentRole: {
-            const value_kind k = owner_->storage_.kind(column);
+            const value_kind k = owner_->storage().kind(column);
             const bool number =
                 k == value_kind::integer || k == value_kind::real || k == value_kind::decimal;
             return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -134,18 +134,18 @@ void grid_header::paintSection(QPainter* painter, const QRect& rect, int logical
 }
 
 void grid_header::mousePressEvent(QMouseEvent* event) {
-    owner_->mouse_event(this, event->position().toPoint(),
-                        event->button() == Qt::RightButton ? 2 : 0);
+    owner_->pane_mouse_event(this, event->position().toPoint(),
+                             event->button() == Qt::RightButton ? 2 : 0);
     if (event->button() == Qt::RightButton) {
         return;
     }
-    if (owner_->last_click_answer_ == 0) {
+    if (!owner_->last_click_handled_by_handler()) {
         QHeaderView::mousePressEvent(event);  // resizing by the border, as usual
     }
 }
 
 void grid_header::mouseDoubleClickEvent(QMouseEvent* event) {
-    owner_->mouse_event(this, event->position().toPoint(), 1);
+    owner_->pane_mouse_event(this, event->position().toPoint(), 1);
 }
 
 void grid_header::mouseMoveEvent(QMouseEvent* event) {
@@ -181,12 +181,12 @@ grid_view::grid_view(datawindow* owner, QWidget* parent)
 
 void grid_view::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && owner_->accept_text() < 0 &&
-        owner_->reject_keeps_focus_) {
+        owner_->reject_keeps_focus()) {
         return;  // the rejected value keeps the focus in its cell
     }
     const int kind = event->button() == Qt::RightButton ? 2 : 0;
-    owner_->mouse_event(viewport(), event->position().toPoint(), kind);
-    if (kind == 2 || owner_->last_click_answer_ != 0) {
+    owner_->pane_mouse_event(viewport(), event->position().toPoint(), kind);
+    if (kind == 2 || owner_->last_click_handled_by_handler()) {
         return;
     }
     QTableView::mousePressEvent(event);
@@ -195,9 +195,9 @@ void grid_view::mousePressEvent(QMouseEvent* event) {
 void grid_view::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid()) {
-        owner_->set_current(index.row() + 1, index.column() + 1, true);
+        owner_->make_current(index.row() + 1, index.column() + 1);
     }
-    owner_->mouse_event(viewport(), event->position().toPoint(), 1);
+    owner_->pane_mouse_event(viewport(), event->position().toPoint(), 1);
 }
 
 void grid_view::mouseMoveEvent(QMouseEvent* event) {
@@ -210,7 +210,7 @@ void grid_view::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void grid_view::keyPressEvent(QKeyEvent* event) {
-    if (QWidget* edit = owner_->delegate_->editor(); edit != nullptr && edit->hasFocus()) {
+    if (QWidget* edit = owner_->cell_editor(); edit != nullptr && edit->hasFocus()) {
         return;  // a key the cell editor left: its notification went out already
     }
     emit owner_->key(event->key(), event->modifiers());
@@ -234,8 +234,8 @@ void grid_view::keyPressEvent(QKeyEvent* event) {
 
 void grid_view::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (current.isValid() && !owner_->syncing_current_) {
-        owner_->set_current(current.row() + 1, current.column() + 1, true);
+    if (current.isValid() && !owner_->moving_current()) {
+        owner_->make_current(current.row() + 1, current.column() + 1);
     }
 }
 
@@ -264,6 +264,9 @@ QWidget* grid_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     auto* edit = new QLineEdit(parent);
     edit->setObjectName("dw_edit");
     edit->setFrame(false);
+    // A line edit keeps 32,767 characters by default: a longer value would be cut short the
+    // moment the cell was left, and the cut value stored.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setFont(qt_font(owner_->description().column_style.font));
     edit->installEventFilter(const_cast<grid_delegate*>(this));
     editor_ = edit;
@@ -324,7 +327,7 @@ bool grid_delegate::eventFilter(QObject* object, QEvent* event) {
             default:
                 return false;
         }
-        if (owner_->accept_text() < 0 && owner_->reject_keeps_focus_) {
+        if (owner_->accept_text() < 0 && owner_->reject_keeps_focus()) {
             return true;
         }
         if (move_column != 0) {
@@ -335,7 +338,7 @@ bool grid_delegate::eventFilter(QObject* object, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::FocusOut) {
-        if (owner_->accept_text() < 0 && owner_->reject_keeps_focus_) {
+        if (owner_->accept_text() < 0 && owner_->reject_keeps_focus()) {
             if (auto* widget = qobject_cast<QWidget*>(object)) {
                 QMetaObject::invokeMethod(widget, qOverload<>(&QWidget::setFocus),
                                           Qt::QueuedConnection);

@@ -7,7 +7,11 @@ namespace odbc {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with 16-bit SQLWCHAR expected");
 
-QString diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, long* native, QString* first_state) {
+QString diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, long* native, QString* first_state,
+                    bool* connection_lost) {
+    if (connection_lost != nullptr) {
+        *connection_lost = false;
+    }
     QStringList lines;
     SQLWCHAR state[6] = {};
     SQLWCHAR message[2048];
@@ -26,9 +30,22 @@ QString diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, long* native, QSt
                 *first_state = sqlstate;
             }
         }
+        if (connection_lost != nullptr && is_connection_loss_state(sqlstate)) {
+            *connection_lost = true;
+        }
         lines << sqlstate + " " + from_wide(message, std::min<SQLLEN>(length, 2047));
     }
     return lines.join("\n");
+}
+
+bool is_connection_loss_state(const QString& sqlstate) {
+    return sqlstate.startsWith(QLatin1String("08")) || sqlstate.startsWith(QLatin1String("57P"));
+}
+
+bool connection_dead(SQLHDBC dbc) {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttrW(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+           dead == SQL_CD_TRUE;
 }
 
 std::vector<SQLWCHAR> wide(const QString& text) {

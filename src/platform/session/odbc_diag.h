@@ -9,14 +9,25 @@
 
 namespace odbc {
 
-// "SQLSTATE message" of every diagnostic record, joined by new lines; native = first native code.
+// "SQLSTATE message" of every diagnostic record, joined by new lines; native = first native code;
+// connection_lost = a record's SQLSTATE says the connection is gone.
 QString diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, long* native = nullptr,
-                    QString* first_state = nullptr);
+                    QString* first_state = nullptr, bool* connection_lost = nullptr);
+
+// Whether a SQLSTATE says the connection is gone: class 08 (connection exception) or a server
+// ending its sessions (PostgreSQL's 57P01 shutdown, 57P02 crash, 57P04 database dropped …).
+bool is_connection_loss_state(const QString& sqlstate);
+
+// The driver's own word that a connection is gone (SQL_ATTR_CONNECTION_DEAD); false when the
+// driver cannot tell.
+bool connection_dead(SQLHDBC dbc);
 
 // A NUL-terminated UTF-16 copy for the W functions (unixODBC's SQLWCHAR is 16 bits).
 std::vector<SQLWCHAR> wide(const QString& text);
+// The characters exactly as the driver gave them: no byte-order mark is read into a leading
+// U+FEFF or U+FFFE (QString::fromUtf16 would drop the one and byte-swap after the other).
 inline QString from_wide(const SQLWCHAR* text, SQLLEN length_chars) {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length_chars);
+    return QString(reinterpret_cast<const QChar*>(text), qsizetype(length_chars));
 }
 
 }  // namespace odbc

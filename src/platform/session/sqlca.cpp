@@ -10,6 +10,7 @@
 namespace {
 
 const QString not_connected_text = QStringLiteral("データベースに接続されていません。");
+const QString lost_text = QStringLiteral("データベースとの接続が切れました。");
 
 QStringList installed_drivers(SQLHENV env) {
     QStringList names;
@@ -56,7 +57,8 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
     SQLDescribeColW(stmt, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable);
-    QString text;
+    // The pieces are joined first and decoded once: a piece may end inside a surrogate pair.
+    std::vector<SQLWCHAR> whole;
     std::vector<SQLWCHAR> buffer(1024);
     for (;;) {
         SQLLEN indicator = 0;
@@ -75,11 +77,12 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
             (indicator == SQL_NO_TOTAL || SQLULEN(indicator) >= buffer.size() * sizeof(SQLWCHAR))
                 ? SQLLEN(buffer.size() - 1)
                 : indicator / SQLLEN(sizeof(SQLWCHAR));
-        text += odbc::from_wide(buffer.data(), chars);
+        whole.insert(whole.end(), buffer.begin(), buffer.begin() + chars);
         if (rc == SQL_SUCCESS) {
             break;
         }
     }
+    const QString text = odbc::from_wide(whole.data(), SQLLEN(whole.size()));
     switch (type) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
@@ -93,6 +96,35 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
         default:
             return text;
     }
+}
+
+// The one place where the session tells a driver apart: sqliteodbc, which needs two things.
+//  - It reads a whole result into memory at execute while it keeps a transaction of its own
+//    (autocommit off) and streams only in autocommit, where its SQLEndTran does nothing: the
+//    driver stays in autocommit and the session sends BEGIN, COMMIT and ROLLBACK.
+//  - Its SQLCancel frees the statement's result, also under a call running on another thread:
+//    a running fetch is stopped between two calls instead.
+bool is_sqlite_driver(SQLHDBC dbc) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name, &bytes))) {
+        return false;
+    }
+    const SQLLEN chars = std::min<SQLLEN>(bytes / SQLLEN(sizeof(SQLWCHAR)), 255);
+    return odbc::from_wide(name, chars).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+// A statement the user sent that ends the transaction (COMMIT, END, ROLLBACK, not ROLLBACK TO
+// a savepoint), or that begins one (BEGIN, also BEGIN IMMEDIATE …).
+bool ends_transaction(const QString& sql) {
+    const QStringList words = sql.simplified().toUpper().split(' ');
+    const QString& first = words.first();
+    return first == QLatin1String("COMMIT") || first == QLatin1String("END") ||
+           (first == QLatin1String("ROLLBACK") && !words.contains(QLatin1String("TO")));
+}
+bool begins_transaction(const QString& sql) {
+    return sql.simplified().section(' ', 0, 0).compare(QLatin1String("BEGIN"),
+                                                       Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -120,12 +152,31 @@ void transaction::fail(long code, const QString& text) {
 }
 
 void transaction::fail_from(SQLSMALLINT handle_type, SQLHANDLE handle) {
-    QString text = odbc::diagnostics(handle_type, handle);
+    QString text = failure_text(handle_type, handle);
     fail(-1, text.isEmpty() ? QStringLiteral("データベースエラーが発生しました。") : text);
 }
 
+QString transaction::failure_text(SQLSMALLINT handle_type, SQLHANDLE handle, long* native,
+                                  QString* first_state) {
+    bool said_lost = false;
+    QString text = odbc::diagnostics(handle_type, handle, native, first_state, &said_lost);
+    // Only a connection in use can be lost (a failing connect is no loss). Some drivers drop
+    // the reason on the way (psqlODBC describing a statement reports "No query has been
+    // executed" when the server has gone), but know the connection is dead.
+    if (dbc_ == SQL_NULL_HDBC || (!said_lost && !odbc::connection_dead(dbc_))) {
+        return text;
+    }
+    if (!said_lost) {
+        text = text.isEmpty() ? lost_text : lost_text + "\n" + text;
+    }
+    if (!lost_.exchange(true)) {
+        emit events_.connection_lost();
+    }
+    return text;
+}
+
 bool transaction::require_connection() {
-    if (dbc_ != SQL_NULL_HDBC) {
+    if (is_connected()) {
         return true;
     }
     fail(-1, not_connected_text);
@@ -133,15 +184,22 @@ bool transaction::require_connection() {
 }
 
 bool transaction::is_connected() const {
-    return dbc_ != SQL_NULL_HDBC;
+    return dbc_ != SQL_NULL_HDBC && !lost_.load();
+}
+
+bool transaction::has_uncommitted_work() const {
+    return uncommitted_.load() && is_connected();
 }
 
 void transaction::connect() {
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
     if (dbc_ != SQL_NULL_HDBC) {
-        fail(-1, QStringLiteral("既に接続されています。"));
-        return;
+        if (!lost_.load()) {
+            fail(-1, QStringLiteral("既に接続されています。"));
+            return;
+        }
+        drop_connection();
     }
     // The DBParm text holds the password of the ODBC method: no message repeats it.
     const auto parameters = session::parse_dbparm(DBParm);
@@ -196,7 +254,9 @@ void transaction::connect() {
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return;
     }
-    const auto mode = AutoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    const bool sqlite = is_sqlite_driver(dbc);
+    const bool explicit_transactions = !AutoCommit && sqlite;
+    const auto mode = AutoCommit || explicit_transactions ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     if (!SQL_SUCCEEDED(
             SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0))) {
         fail_from(SQL_HANDLE_DBC, dbc);
@@ -206,6 +266,10 @@ void transaction::connect() {
     }
     dbc_ = dbc;
     connect_parameters_ = DBParm;
+    autocommit_ = AutoCommit;
+    explicit_transactions_ = explicit_transactions;
+    transaction_open_ = false;
+    cancel_interrupts_ = !sqlite;
     succeed();
 }
 
@@ -220,11 +284,29 @@ QString transaction::connect_parameter(const QString& name) const {
 void transaction::drop_connection() {
     const bool commit_first =
         connect_parameter("CommitOnDisconnect").compare("YES", Qt::CaseInsensitive) == 0;
-    SQLEndTran(SQL_HANDLE_DBC, dbc_, commit_first ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!explicit_transactions_) {
+        SQLEndTran(SQL_HANDLE_DBC, dbc_, commit_first ? SQL_COMMIT : SQL_ROLLBACK);
+    } else if (transaction_open_) {
+        run_transaction_statement(commit_first ? "COMMIT" : "ROLLBACK");
+    }
     SQLDisconnect(dbc_);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     dbc_ = SQL_NULL_HDBC;
     connect_parameters_.clear();
+    uncommitted_ = false;
+    lost_ = false;
+    explicit_transactions_ = false;
+    transaction_open_ = false;
+}
+
+bool transaction::run_transaction_statement(const char* sql) {
+    statement stmt(dbc_);
+    auto text = odbc::wide(QString::fromLatin1(sql));
+    if (!SQL_SUCCEEDED(SQLExecDirectW(stmt.get(), text.data(), SQL_NTS))) {
+        fail_from(SQL_HANDLE_STMT, stmt.get());
+        return false;
+    }
+    return true;
 }
 
 void transaction::disconnect() {
@@ -243,11 +325,19 @@ void transaction::end_transaction(SQLSMALLINT completion) {
     if (!require_connection()) {
         return;
     }
-    if (SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, completion))) {
-        succeed();
-    } else {
+    if (explicit_transactions_) {
+        // Nothing ran since the last end: there is no transaction to end.
+        if (transaction_open_ &&
+            !run_transaction_statement(completion == SQL_COMMIT ? "COMMIT" : "ROLLBACK")) {
+            return;
+        }
+        transaction_open_ = false;
+    } else if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, completion))) {
         fail_from(SQL_HANDLE_DBC, dbc_);
+        return;
     }
+    uncommitted_ = false;
+    succeed();
 }
 
 void transaction::commit() {
@@ -264,7 +354,21 @@ void transaction::execute_immediate(const QString& sql) {
     if (!require_connection()) {
         return;
     }
+    // The user's statements run inside the session's transaction (a BEGIN of the user's
+    // opens it).
+    if (explicit_transactions_ && !transaction_open_ && !begins_transaction(sql)) {
+        if (!run_transaction_statement("BEGIN")) {
+            return;
+        }
+        transaction_open_ = true;
+    }
     statement stmt(dbc_);
+    if (explicit_transactions_) {
+        // In autocommit sqliteodbc steps a forward-only statement only as far as it is read, so
+        // a WITH … INSERT would never run; with a static cursor it runs whole at execute.
+        SQLSetStmtAttrW(stmt.get(), SQL_ATTR_CURSOR_TYPE,
+                        reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    }
     auto text = odbc::wide(sql);
     set_running_statement(stmt.get());
     const SQLRETURN rc = SQLExecDirectW(stmt.get(), text.data(), SQL_NTS);
@@ -276,6 +380,14 @@ void transaction::execute_immediate(const QString& sql) {
     SQLLEN count = 0;
     if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count))) {
         SQLNRows = std::max<SQLLEN>(count, 0);
+    }
+    if (ends_transaction(sql)) {
+        uncommitted_ = false;
+        transaction_open_ = false;
+    } else {
+        transaction_open_ =
+            transaction_open_ || (explicit_transactions_ && begins_transaction(sql));
+        uncommitted_ = uncommitted_ || !autocommit_;
     }
     succeed();
 }
@@ -345,7 +457,12 @@ int transaction::cancel() {
     if (stmt == SQL_NULL_HSTMT) {
         return -1;
     }
-    return SQL_SUCCEEDED(SQLCancel(stmt)) ? 0 : -1;
+    // Without SQLCancel the request still counts: the fetch stops at its next check.
+    return !cancel_interrupts_.load() || interrupt(stmt) ? 0 : -1;
+}
+
+bool transaction::interrupt(SQLHSTMT stmt) {
+    return cancel_interrupts_.load() && SQL_SUCCEEDED(SQLCancel(stmt));
 }
 
 bool transaction::async() const {

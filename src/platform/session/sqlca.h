@@ -4,6 +4,9 @@
 // "O84" (Oracle client's ODBC driver). The driver of MSS and O84 is found with SQLDrivers; the
 // environment variables KAVOT_MSS_DRIVER and KAVOT_O84_DRIVER name another one.
 //
+// Changes wait for COMMIT or ROLLBACK (AutoCommit false). On SQLite the driver itself runs in
+// autocommit and the session sends BEGIN, COMMIT and ROLLBACK, so that queries stream.
+//
 // One operation uses the connection at a time: whoever runs a statement holds
 // operation_mutex() for its duration (a worker-thread fetch holds it until the fetch ends).
 // cancel() never takes it, so it can interrupt from the user-interface thread.
@@ -11,12 +14,23 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+// What the session tells the windows. Emitted on the thread that saw it: a window connected
+// with the default connection type receives it on its own thread.
+class session_events : public QObject {
+    Q_OBJECT
+
+  signals:
+    // A failure showed that the connection is gone.
+    void connection_lost();
+};
 
 class transaction {
   public:
@@ -55,8 +69,23 @@ class transaction {
     // Asks the driver to stop the statement that is running now (SQLCancel); 0 when asked,
     // -1 when nothing runs.
     int cancel();
+    // Asks the driver to interrupt the call running on `stmt` on another thread (SQLCancel)
+    // where the driver allows that; false when it was not asked. sqliteodbc's SQLCancel also
+    // frees the statement under the running call: there the caller's own stop between two
+    // calls has to do (cancel_requests()).
+    bool interrupt(SQLHSTMT stmt);
 
+    // False also once the connection is lost.
     bool is_connected() const;
+    // Changes wait for COMMIT or ROLLBACK: since the connect or the last COMMIT or ROLLBACK a
+    // statement ran through execute_immediate (anything but a query or a catalog command; the
+    // grid's update too). Never with AutoCommit, nor on a lost connection.
+    bool has_uncommitted_work() const;
+    // A failure said the connection is gone (a SQLSTATE of class 08, a server shutdown such as
+    // 57P01, or the driver itself): nothing runs on it any more, events() emitted
+    // connection_lost, and the next connect or disconnect frees it.
+    bool connection_lost() const { return lost_.load(); }
+    session_events& events() { return events_; }
     // "Async=1" was the last Async parameter in DBParm.
     bool async() const;
     // Sets or replaces the Async parameter in DBParm ("Async=1" or "Async=0").
@@ -75,6 +104,10 @@ class transaction {
     // Counts cancel() calls: a fetch on another thread stops when it changes, also between two
     // driver calls, where SQLCancel itself has nothing to interrupt.
     std::uint64_t cancel_requests() const { return cancel_requests_.load(); }
+    // The diagnostics of a call on this connection that failed (as odbc::diagnostics), noting
+    // a lost connection whoever sees it first; the text says so when the driver's words don't.
+    QString failure_text(SQLSMALLINT handle_type, SQLHANDLE handle, long* native = nullptr,
+                         QString* first_state = nullptr);
 
   private:
     void succeed();
@@ -83,6 +116,8 @@ class transaction {
     bool require_connection();
     void end_transaction(SQLSMALLINT completion);
     void drop_connection();
+    // With explicit transactions: runs one of the session's own BEGIN, COMMIT or ROLLBACK.
+    bool run_transaction_statement(const char* sql);
 
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
@@ -91,6 +126,15 @@ class transaction {
     std::atomic<SQLHSTMT> running_statement_{SQL_NULL_HSTMT};
     std::atomic<std::uint64_t> cancel_requests_{0};
     QString connect_parameters_;  // DBParm at the last successful connect
+    bool autocommit_ = false;     // the mode of the connection
+    // The driver runs in autocommit and the session holds the transaction with statements of
+    // its own (see is_sqlite_driver); transaction_open_ once its BEGIN ran.
+    bool explicit_transactions_ = false;
+    bool transaction_open_ = false;
+    std::atomic<bool> cancel_interrupts_{true};  // SQLCancel is safe during a running call
+    std::atomic<bool> uncommitted_{false};
+    std::atomic<bool> lost_{false};
+    session_events events_;
 };
 
 // The one session of the program, created at start-up, living until the end.

@@ -144,8 +144,7 @@ TEST_P(grid_retrieve, cancel_stops_a_long_asynchronous_retrieve_and_keeps_the_ro
             "INSERT INTO n WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
             "WHERE i < 1000) SELECT i FROM c");
     }
-    // A million rows from SQLite. (Inside a transaction, which the session always has open,
-    // sqliteodbc reads the whole result at execute; the fetch afterwards is what is cancelled.)
+    // A million rows from SQLite, streamed: the fetch stops between two driver calls.
     const QString sql = pg() ? "SELECT i, repeat('x', 20) AS v FROM generate_series(1, 50000000) i"
                              : "SELECT a.i * 1000 + b.i AS i, 'xxxxxxxxxx' AS v FROM n a, n b";
     ASSERT_TRUE(build(grid, *session_, sql));

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "platform/grid/datawindow.h"
+#include "platform/grid/grid_values.h"
+#include "platform/grid/grid_widths.h"
 #include "support/scripted_ui.h"
 
 namespace {
@@ -330,6 +332,69 @@ TEST(grid_view, insert_and_delete_keep_the_current_row_on_its_values) {
     EXPECT_EQ(g.grid.row_count(), 0);
     EXPECT_EQ(g.grid.deleted_count(), 0);
     EXPECT_FALSE(g.grid.has_description());
+}
+
+TEST(grid_view, rows_of_texts_are_appended_as_new_rows_all_or_none) {
+    shown_grid g(2);
+    const append_result r =
+        g.grid.append_texts({{"7", "seven", "2024/02/29"}, {"8"}, {"x", "bad", "2024/02/30"}});
+    EXPECT_EQ(r.appended, 0) << "a refused row: no row of the call is added";
+    EXPECT_EQ(g.grid.row_count(), 2);
+    EXPECT_EQ(g.pane()->model()->rowCount(), 2);
+    ASSERT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(r.errors[0].row, 5);
+    EXPECT_EQ(r.errors[0].column, 1);
+    EXPECT_EQ(r.errors[1].column, 3);
+    EXPECT_EQ(g.grid.modified_count(), 0);
+
+    EXPECT_EQ(g.grid.append_texts({{"7", "seven", "2024/02/29"}, {"8"}}).appended, 2);
+    EXPECT_EQ(g.grid.row_count(), 4);
+    EXPECT_EQ(g.pane()->model()->rowCount(), 4) << "the view shows the added rows";
+    EXPECT_EQ(g.grid.get_item_status(3), row_state::new_modified);
+    EXPECT_EQ(g.grid.get_item_status(4), row_state::new_modified);
+    EXPECT_EQ(g.grid.get_item_text(3, 3), "2024/02/29");
+    EXPECT_TRUE(g.grid.is_item_null(4, 2));
+    EXPECT_EQ(g.grid.modified_count(), 2);
+}
+
+TEST(grid_view, an_empty_description_builds_no_grid) {
+    datawindow grid;
+    EXPECT_EQ(grid.create(grid_description()), -1);
+    EXPECT_FALSE(grid.has_description());
+}
+
+TEST(grid_view, widths_are_measured_from_display_size_or_heading_in_the_cell_font) {
+    grid_description d = three_columns();
+    d.columns[0].width = 0;  // a number of 2 characters under a longer heading
+    d.columns[0].display_chars = 2;
+    d.headings[0].text = "a much longer heading";
+    d.columns[1].width = 0;  // a text the driver says is 36 characters
+    d.columns[1].display_chars = 36;
+    set_default_widths(d);
+    EXPECT_EQ(d.columns[0].width, column_width_units(d.column_style.font, 21));
+    EXPECT_EQ(d.headings[0].width, d.columns[0].width);
+    EXPECT_EQ(d.columns[1].width, column_width_units(d.column_style.font, 36));
+    EXPECT_EQ(d.columns[2].width, 400) << "a width already set stays";
+    EXPECT_EQ(d.columns[2].x, d.columns[0].width + d.columns[1].width);
+}
+
+TEST(grid_view, a_long_text_is_shown_cut_and_edited_whole) {
+    shown_grid g(2);
+    const QString long_text = QString::fromUtf8("長い値").repeated(20000);  // 60,000 characters
+    ASSERT_EQ(g.grid.set_item(1, 2, long_text), 1);
+    g.grid.reset_update();
+    const QString shown =
+        g.pane()->model()->data(g.pane()->model()->index(0, 1), Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), display_limit + 1);
+    g.grid.set_column_tab_order(2, 1);
+    g.grid.set_row(1);
+    g.grid.set_column(2);
+    auto* edit = g.grid.findChild<QLineEdit*>("dw_edit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().size(), long_text.size());
+    g.grid.set_row(2);  // leaving the cell accepts its edit
+    EXPECT_EQ(g.grid.get_item_text(1, 2), long_text);
+    EXPECT_EQ(g.grid.get_item_status(1), row_state::not_modified);
 }
 
 TEST(grid_view, a_removed_description_leaves_no_heading_band_behind) {

@@ -197,6 +197,13 @@ TEST(literals, values_read_from_the_storage_keep_every_digit) {
         EXPECT_EQ(postgresql_literal(s.value(1, c)), QString::fromUtf8(expected[c - 1])) << c;
         EXPECT_EQ(postgresql_literal(s.value(2, c)), "NULL") << c;
     }
+    // Typed date-times and times keep their microseconds too.
+    ASSERT_TRUE(s.set_item(2, 2, QString("1999/12/31 23:59:59.1234567")));
+    EXPECT_EQ(postgresql_literal(s.value(2, 2)), "'1999-12-31 23:59:59.123456'");
+    ASSERT_TRUE(s.set_item(2, 5, QString("07:08:09.000001")));
+    EXPECT_EQ(postgresql_literal(s.value(2, 5)), "'07:08:09.000001'");
+    ASSERT_TRUE(s.set_item(2, 5, QString("07:08:09.5")));
+    EXPECT_EQ(postgresql_literal(s.value(2, 5)), "'07:08:09.5'");
     // Changed and deleted rows keep their originals.
     ASSERT_TRUE(s.set_item(1, 1, QString("1.5")));
     row_cursor rows(s);

@@ -119,9 +119,6 @@ TEST_P(grid_update, edits_inserts_and_deletes_reach_the_database_as_shown) {
 }
 
 TEST_P(grid_update, a_date_time_key_with_microseconds_finds_its_row) {
-    if (!pg()) {
-        GTEST_SKIP() << "SQLite keeps date-times as texts of its own form";
-    }
     other->exec("CREATE TABLE m (at TIMESTAMP PRIMARY KEY, v VARCHAR(10))");
     other->exec("INSERT INTO m VALUES ('2024-02-29 23:59:59.000123', 'a')");
     other->exec("INSERT INTO m VALUES ('2024-02-29 23:59:59.000124', 'b')");
@@ -214,6 +211,57 @@ TEST_P(grid_update, a_grid_without_an_update_table_says_so_and_sends_nothing) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "更新するテーブルがありません。");
     EXPECT_EQ(grid->modified_count(), 1);
+}
+
+TEST_P(grid_update, new_rows_need_no_key_but_changed_rows_do) {
+    other->exec("CREATE TABLE k (a INTEGER, b VARCHAR(10))");
+    other->exec("INSERT INTO k VALUES (1, 'one')");
+    show("SELECT a, b FROM k");
+    grid->set_update_table("k");
+    grid->set_column_update(1, true);
+    grid->set_column_update(2, true);
+    const long added = grid->insert_row(0);
+    ASSERT_EQ(grid->set_item(added, 1, qlonglong(2)), 1);
+    ASSERT_EQ(update_and_commit(), 1);
+    ASSERT_EQ(grid->set_item(1, 2, QString("ONE")), 1);
+    test_support::scripted_boxes boxes({1});
+    EXPECT_EQ(grid->update_rows(), -1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "キーの列がありません。");
+    EXPECT_EQ(other->rows("SELECT a, b FROM k ORDER BY a").join(","), "1|one,2|<null>");
+}
+
+TEST_P(grid_update, identifiers_stay_plain_when_the_connection_asks_so) {
+    other->exec("CREATE TABLE p (id INTEGER PRIMARY KEY, name VARCHAR(10))");
+    other->exec("INSERT INTO p VALUES (1, 'one')");
+    session = std::make_unique<transaction>();
+    session->DBMS = "ODBC";
+    session->DBParm = "ConnectString='" + db.connect_string() + "',DelimitIdentifier='no'";
+    session->connect();
+    ASSERT_EQ(session->SQLCode, 0) << session->SQLErrText.toStdString();
+    grid = std::make_unique<datawindow>();
+    ASSERT_TRUE(build(*grid, *session, "SELECT id, name FROM p"));
+    ASSERT_EQ(grid->retrieve(), 1);
+    preview_recorder previews(*grid);
+    ASSERT_EQ(grid->set_item(1, 2, QString("ONE")), 1);
+    ASSERT_EQ(update_and_commit(), 1);
+    EXPECT_EQ(previews.statements, QStringList{"UPDATE p SET name = 'ONE' WHERE id = 1"});
+    EXPECT_EQ(other->rows("SELECT name FROM p"), QStringList{"ONE"});
+}
+
+TEST_P(grid_update, an_update_during_an_asynchronous_retrieve_is_refused_with_a_message) {
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY)");
+    other->exec("INSERT INTO t VALUES (1)");
+    show("SELECT id FROM t");
+    ASSERT_EQ(grid->set_item(1, 1, qlonglong(2)), 1);
+    session->set_async(true);
+    ASSERT_EQ(grid->retrieve(), 1);  // its end arrives through the event loop
+    ASSERT_TRUE(grid->is_retrieving());
+    test_support::scripted_boxes boxes({1});
+    EXPECT_EQ(grid->update_rows(), -1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "データベースから読込中です");
+    grid_test::wait_for_end(*grid);
 }
 
 TEST(grid_update_text, identifiers_are_quoted_part_by_part) {

@@ -112,6 +112,16 @@ TEST_F(SessionTest, SqliteStatementsAndBoundSingleValues) {
     EXPECT_EQ(session.SQLCode, -1);
     EXPECT_TRUE(session.SQLErrText.contains("no_such_table")) << session.SQLErrText.toStdString();
     EXPECT_EQ(value.toInt(), 7);
+
+    // Texts come back as the database holds them: a leading U+FEFF or U+FFFE is a character,
+    // not a byte-order mark, and a surrogate pair across the driver's pieces stays one.
+    session.select_value("SELECT char(65279) || 'abc'", {}, value);
+    EXPECT_EQ(value.toString(), QString(QChar(0xFEFF)) + "abc");
+    session.select_value("SELECT char(65534) || 'abc'", {}, value);
+    EXPECT_EQ(value.toString(), QString(QChar(0xFFFE)) + "abc");
+    session.select_value("SELECT replace(printf('%.1000c', 'x'), 'x', 'ab' || char(134071))", {},
+                         value);
+    EXPECT_EQ(value.toString(), (QStringLiteral("ab") + QString::fromUtf8("𠮷")).repeated(1000));
 }
 
 TEST_F(SessionTest, SyntaxErrorIsReportedAndTheSessionGoesOn) {

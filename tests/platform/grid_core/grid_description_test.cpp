@@ -2,7 +2,7 @@
 // PostgreSQL (types, names, computed columns, keys, update table, element order).
 #include <gtest/gtest.h>
 
-#include "grid_fixture.h"
+#include "core_fixture.h"
 #include "platform/grid/grid_description.h"
 
 namespace {
@@ -104,12 +104,13 @@ TEST_P(grid_describe, a_single_table_query_names_its_columns_keys_and_update_tab
         *session_, "SELECT id, name AS who, salary, hired, id * 2 AS twice FROM emp", presentation,
         error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    // sqliteodbc reports an alias as the base column and NUMERIC as a double.
+    // sqliteodbc reports an alias as the base column, and NUMERIC as a double without its scale:
+    // its declared type name still makes it a decimal.
     const QString who = pg() ? "name" : "who";
     expect_columns(
         d, {{"id", "emp.id", "long", "id", true, true},
             {who, "emp." + who, "char(20)", "who", false, true},
-            {"salary", "emp.salary", pg() ? "decimal(2)" : "number", "salary", false, true},
+            {"salary", "emp.salary", pg() ? "decimal(2)" : "decimal(0)", "salary", false, true},
             {"hired", "emp.hired", "date", "hired", false, true},
             {"compute_0001", "compute_0001", pg() ? "long" : "char(255)", "twice", false, false}});
     EXPECT_EQ(d.update_table, "emp");
@@ -122,15 +123,45 @@ TEST_P(grid_describe, a_single_table_query_names_its_columns_keys_and_update_tab
     EXPECT_EQ(names.mid(5), (QStringList{"id", who, "salary", "hired", "compute_0001"}));
     EXPECT_EQ(d.heading_number(names[1]), 2);
     EXPECT_EQ(d.column_number("hired"), 4);
-    // Widths and positions in layout units, headings in the presentation colour.
+    // Widths are the view's (fonts); the core gives the characters a value needs.
     for (int i = 0; i < d.columns.size(); ++i) {
-        EXPECT_GT(d.columns[i].width, 0);
-        EXPECT_EQ(d.headings[i].width, d.columns[i].width);
+        EXPECT_EQ(d.columns[i].width, 0);
+        EXPECT_GT(display_chars(d.columns[i]), 0);
         EXPECT_EQ(d.headings[i].background, 14737632);
-        if (i > 0) {
-            EXPECT_EQ(d.columns[i].x, d.columns[i - 1].x + d.columns[i - 1].width);
-        }
     }
+}
+
+TEST_P(grid_describe, an_aliased_key_stays_the_key_only_where_the_driver_names_its_column) {
+    QString error;
+    const grid_description d =
+        describe_select(*session_, "SELECT id AS ident, name FROM emp", presentation, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    if (pg()) {
+        EXPECT_EQ(d.update_table, "emp");
+        EXPECT_TRUE(d.columns[0].key);
+        EXPECT_EQ(d.columns[0].dbname, "emp.id");
+    } else {
+        // sqliteodbc names the alias as the base column: the key cannot be found, so the grid
+        // does not claim an update table it has no key for.
+        EXPECT_EQ(d.update_table, "?");
+        EXPECT_FALSE(d.columns[0].key);
+        EXPECT_FALSE(d.columns[1].key);
+    }
+}
+
+TEST(grid_describe_widths, every_type_is_wide_enough_for_its_display_size) {
+    const auto db = test_support::make_pg_database();
+    auto session = grid_test::connect(db);
+    QString error;
+    const grid_description d = describe_select(
+        *session,
+        "SELECT now()::timestamptz AS t, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS u, "
+        "'abc'::bytea AS b",
+        presentation, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_GE(display_chars(d.columns[0]), 26);
+    EXPECT_GE(display_chars(d.columns[1]), 36);
+    EXPECT_GE(display_chars(d.columns[2]), 8);
 }
 
 TEST_P(grid_describe, joins_and_tables_without_a_key_have_no_update_table) {
@@ -159,9 +190,6 @@ TEST_P(grid_describe, a_query_the_database_refuses_gives_its_message) {
         describe_select(*session_, "SELECT nosuchcolumn FROM emp", presentation, error);
     EXPECT_TRUE(d.empty());
     EXPECT_TRUE(error.contains("nosuchcolumn")) << error.toStdString();
-    datawindow grid;
-    EXPECT_EQ(grid.create(d), -1);
-    EXPECT_FALSE(grid.has_description());
 }
 
 // sqliteodbc reports the length of a name in UTF-8 bytes, more than its UTF-16 characters.

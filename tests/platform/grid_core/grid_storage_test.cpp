@@ -240,3 +240,52 @@ TEST(grid_storage, append_moves_rows_of_a_batch_with_nulls_and_texts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(grid_storage, grows_with_its_rows_from_a_small_first_block) {
+    QVector<value_kind> kinds;
+    for (int c = 0; c < 50; ++c) {
+        kinds << (c % 2 == 0 ? value_kind::decimal : value_kind::text);
+    }
+    grid_storage one_row(kinds);
+    const std::uint32_t at = one_row.add_rows(1);
+    for (int c = 0; c < 50; ++c) {
+        one_row.put_null(c, at);
+    }
+    EXPECT_LT(one_row.bytes(), std::size_t(100000)) << "1 row x 50 columns";
+
+    // Values written before the first block doubles survive every doubling and the move to
+    // whole blocks; a batch cleared for reuse keeps its memory and takes new rows.
+    grid_storage s({value_kind::integer, value_kind::decimal});
+    for (std::uint32_t i = 0; i < 70000; ++i) {
+        const std::uint32_t index = s.add_rows(1);
+        s.put_integer(0, index, i);
+        if (i % 3 == 0) {
+            s.put_null(1, index);
+        } else {
+            const QByteArray d = QByteArray::number(i) + ".5";
+            s.put_decimal(1, index, d.constData(), std::size_t(d.size()));
+        }
+    }
+    for (long row : {1L, 64L, 65L, 1000L, 65536L, 65537L, 70000L}) {
+        EXPECT_EQ(s.item(row, 1).toLongLong(), row - 1);
+        EXPECT_EQ(s.is_null(row, 2), (row - 1) % 3 == 0) << row;
+        if ((row - 1) % 3 != 0) {
+            EXPECT_EQ(s.item_text(row, 2), QString::number(row - 1) + ".5");
+        }
+    }
+    const std::size_t held = s.bytes();
+    s.clear_rows(true);
+    EXPECT_EQ(s.row_count(), 0);
+    EXPECT_GE(s.bytes(), held / 2) << "the blocks stay for the next rows";
+    const std::uint32_t again = s.add_rows(2);
+    s.put_integer(0, again, 7);
+    s.put_null(0, again + 1);
+    s.put_null(1, again);
+    s.put_null(1, again + 1);
+    EXPECT_EQ(s.item(1, 1).toLongLong(), 7);
+    EXPECT_TRUE(s.is_null(2, 1));
+}
+
+}  // namespace

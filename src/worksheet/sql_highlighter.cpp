@@ -1,0 +1,257 @@
+#include "worksheet/sql_highlighter.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+#include <string_view>
+#include <unordered_set>
+
+#include "worksheet/sql_scanner.h"
+
+namespace {
+
+// Colouring one turn of the event loop may take before the rest waits for the next turn.
+constexpr qint64 slice_ms = 8;
+
+constexpr int state_outside = 0;  // block state: the next line starts outside a comment
+constexpr int state_inside = 1;   // the next line starts inside a block comment
+
+// The words of standard SQL and of the common dialects that a script is read by.
+const std::unordered_set<std::u16string_view>& keywords() {
+    static const std::unordered_set<std::u16string_view> words = {
+        u"ADD",      u"ALL",       u"ALTER",      u"AND",      u"ANY",        u"AS",
+        u"ASC",      u"BEGIN",     u"BETWEEN",    u"BY",       u"CASE",       u"CAST",
+        u"CHECK",    u"COLUMN",    u"COMMENT",    u"COMMIT",   u"CONSTRAINT", u"CREATE",
+        u"CROSS",    u"CURSOR",    u"DECLARE",    u"DEFAULT",  u"DELETE",     u"DESC",
+        u"DISTINCT", u"DROP",      u"ELSE",       u"END",      u"ESCAPE",     u"EXCEPT",
+        u"EXEC",     u"EXECUTE",   u"EXISTS",     u"FETCH",    u"FOR",        u"FOREIGN",
+        u"FROM",     u"FULL",      u"FUNCTION",   u"GRANT",    u"GROUP",      u"HAVING",
+        u"IN",       u"INDEX",     u"INNER",      u"INSERT",   u"INTERSECT",  u"INTO",
+        u"IS",       u"JOIN",      u"KEY",        u"LEFT",     u"LIKE",       u"LIMIT",
+        u"MERGE",    u"MINUS",     u"NOT",        u"NULL",     u"OFFSET",     u"ON",
+        u"OR",       u"ORDER",     u"OUTER",      u"OVER",     u"PACKAGE",    u"PARTITION",
+        u"PRIMARY",  u"PROCEDURE", u"REFERENCES", u"REPLACE",  u"RETURN",     u"RETURNS",
+        u"REVOKE",   u"RIGHT",     u"ROLLBACK",   u"ROWNUM",   u"SAVEPOINT",  u"SELECT",
+        u"SEQUENCE", u"SET",       u"SOME",       u"SYNONYM",  u"TABLE",      u"THEN",
+        u"TO",       u"TOP",       u"TRIGGER",    u"TRUNCATE", u"UNION",      u"UNIQUE",
+        u"UPDATE",   u"USING",     u"VALUES",     u"VIEW",     u"WHEN",       u"WHERE",
+        u"WITH",
+    };
+    return words;
+}
+
+constexpr qsizetype longest_keyword = 16;
+
+bool is_word_start(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+
+bool is_word_char(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+bool is_digit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool is_keyword(QStringView word) {
+    if (word.size() > longest_keyword) {
+        return false;
+    }
+    char16_t upper[longest_keyword];
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+    }
+    return keywords().contains(std::u16string_view(upper, word.size()));
+}
+
+// Keywords and numbers of the plain SQL in [from, to) of the line.
+void add_words(QStringView line, qsizetype from, qsizetype to, QList<sql_colour_span>& spans) {
+    qsizetype i = from;
+    while (i < to) {
+        const QChar c = line[i];
+        if (is_word_start(c)) {
+            const qsizetype start = i;
+            while (i < to && is_word_char(line[i])) {
+                ++i;
+            }
+            if (is_keyword(line.sliced(start, i - start))) {
+                spans.append({int(start), int(i - start), sql_colour::keyword});
+            }
+        } else if (is_digit(c) || (c == u'.' && i + 1 < to && is_digit(line[i + 1]))) {
+            const qsizetype start = i;
+            while (i < to && is_digit(line[i])) {
+                ++i;
+            }
+            if (i < to && line[i] == u'.') {
+                ++i;
+                while (i < to && is_digit(line[i])) {
+                    ++i;
+                }
+            }
+            // An exponent only with its digits: "1e" is a number and a name.
+            if (i < to && (line[i] == u'e' || line[i] == u'E')) {
+                qsizetype e = i + 1;
+                if (e < to && (line[e] == u'+' || line[e] == u'-')) {
+                    ++e;
+                }
+                if (e < to && is_digit(line[e])) {
+                    i = e;
+                    while (i < to && is_digit(line[i])) {
+                        ++i;
+                    }
+                }
+            }
+            spans.append({int(start), int(i - start), sql_colour::number});
+            while (i < to && is_word_char(line[i])) {
+                ++i;  // "1abc": the rest is no word of its own
+            }
+        } else {
+            ++i;
+        }
+    }
+}
+
+sql_colour colour_of(sql_span_kind kind) {
+    switch (kind) {
+        case sql_span_kind::quoted_text:
+            return sql_colour::quoted_text;
+        case sql_span_kind::quoted_name:
+            return sql_colour::quoted_name;
+        case sql_span_kind::line_comment:
+            return sql_colour::line_comment;
+        default:
+            return sql_colour::block_comment;
+    }
+}
+
+QTextCharFormat format_of(sql_colour colour) {
+    QTextCharFormat format;
+    switch (colour) {
+        case sql_colour::keyword:
+            format.setForeground(QColor(0x00, 0x00, 0xb0));
+            format.setFontWeight(QFont::Bold);
+            break;
+        case sql_colour::number:
+            format.setForeground(QColor(0x00, 0x80, 0x80));
+            break;
+        case sql_colour::quoted_text:
+            format.setForeground(QColor(0xa0, 0x00, 0x00));
+            break;
+        case sql_colour::quoted_name:
+            format.setForeground(QColor(0x80, 0x00, 0x80));
+            break;
+        case sql_colour::line_comment:
+        case sql_colour::block_comment:
+        case sql_colour::dropped:
+            format.setForeground(QColor(0x00, 0x80, 0x00));
+            format.setFontItalic(true);
+            break;
+    }
+    return format;
+}
+
+}  // namespace
+
+QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
+    QList<sql_colour_span> spans;
+    const char16_t* const begin = line.utf16();
+    const char16_t* const end = begin + line.size();
+    qsizetype plain_from = 0;
+    const char16_t* stop = sql_scan_line(
+        begin, end, in_comment, [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+            add_words(line, plain_from, from - begin, spans);
+            plain_from = to - begin;
+            if (kind != sql_span_kind::statement_end && to > from) {
+                spans.append({int(from - begin), int(to - from), colour_of(kind)});
+            }
+        });
+    add_words(line, plain_from, stop - begin, spans);
+    if (stop < end) {
+        spans.append({int(stop - begin), int(end - stop), sql_colour::dropped});
+    }
+    return spans;
+}
+
+sql_highlighter::sql_highlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+
+void sql_highlighter::highlightBlock(const QString& text) {
+    if (!slice_.isValid()) {
+        slice_.start();
+        QTimer::singleShot(0, this, [this] { slice_.invalidate(); });
+    } else if (slice_.elapsed() >= slice_ms) {
+        defer_current_block();
+        return;
+    }
+    const int before = previousBlockState();
+    bool in_comment = before == state_inside;
+    static const QTextCharFormat formats[] = {
+        format_of(sql_colour::keyword),      format_of(sql_colour::number),
+        format_of(sql_colour::quoted_text),  format_of(sql_colour::quoted_name),
+        format_of(sql_colour::line_comment), format_of(sql_colour::block_comment),
+        format_of(sql_colour::dropped),
+    };
+    for (const sql_colour_span& span : sql_colour_spans(text, in_comment)) {
+        setFormat(span.start, span.length, formats[int(span.colour)]);
+    }
+    setCurrentBlockState(in_comment ? state_inside : state_outside);
+}
+
+void sql_highlighter::defer_current_block() {
+    // The old colours stay until the block's turn comes; its state stays too, so that Qt's walk
+    // over the following blocks stops here.
+    const QTextBlock block = currentBlock();
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        setFormat(range.start, range.length, range.format);
+    }
+    // Moved, not made anew: a walk over a long script defers every block after the first few.
+    if (pending_from_.isNull()) {
+        pending_from_ = pending_until_ = QTextCursor(block);
+    } else if (block.position() < pending_from_.position()) {
+        pending_from_.setPosition(block.position());
+    } else if (block.position() > pending_until_.position()) {
+        pending_until_.setPosition(block.position());
+    }
+    if (!resume_posted_) {
+        resume_posted_ = true;
+        QTimer::singleShot(0, this, &sql_highlighter::resume);
+    }
+}
+
+void sql_highlighter::resume() {
+    resume_posted_ = false;
+    if (pending_from_.isNull()) {
+        return;
+    }
+    QTextBlock block = document()->findBlock(pending_from_.position());
+    const int until = pending_until_.position();
+    pending_from_ = pending_until_ = QTextCursor();
+    slice_.invalidate();  // a fresh slice for this turn
+    while (block.isValid() && block.position() <= until) {
+        rehighlightBlock(block);  // goes on to the next blocks while their start state changed
+        if (!pending_from_.isNull()) {
+            // Out of time: what was left of this walk waits with what was just deferred.
+            if (until > pending_until_.position()) {
+                pending_until_ = QTextCursor(document()->findBlock(until));
+            }
+            return;
+        }
+        block = block.next();
+    }
+}
+
+void set_sql_colouring(QPlainTextEdit* editor, bool on) {
+    sql_highlighter* current = sql_colouring_of(editor);
+    if (on && !current) {
+        new sql_highlighter(editor->document());  // the document owns it
+    } else if (!on && current) {
+        delete current;  // Qt takes its colours off the document
+    }
+}
+
+sql_highlighter* sql_colouring_of(const QPlainTextEdit* editor) {
+    return editor->document()->findChild<sql_highlighter*>(QString(), Qt::FindDirectChildrenOnly);
+}

@@ -1,0 +1,113 @@
+// The database server goes away under a connected main window (a PostgreSQL server of the
+// test's own, stopped as an administrator stops it): the first failure is reported with the
+// driver's words, the title says the program is not connected, and the next F5 says so.
+#include <QThread>
+#include <thread>
+
+#include "app/constants.h"
+#include "support/databases.h"
+#include "worksheet/run_fixture.h"
+
+namespace {
+
+using test_support::scripted_boxes;
+
+class lost_connection : public run_test {
+  protected:
+    // A private server with t(a), connected as "その他" and editable.
+    test_support::test_database connect_to_own_server(test_support::private_pg_cluster& cluster) {
+        const auto db = cluster.make_database();
+        test_support::raw_connection setup(db.connect_string());
+        setup.exec("CREATE TABLE t (a int)");
+        connect_as(kavot::dbms_other, db);
+        window->iv_ini.iv_ini_readonly = "NO";
+        return db;
+    }
+    bool title_says_not_connected() const { return window->windowTitle().endsWith(" - 未接続"); }
+
+    // F5 once more: refused before anything is sent.
+    void expect_f5_refused() {
+        scripted_boxes boxes({1});
+        type_and_run("SELECT 1 AS a");
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, "エラー");
+        EXPECT_EQ(boxes.shown()[0].text, "データベースに未接続です");
+    }
+};
+
+TEST_F(lost_connection, a_server_gone_while_idle_is_told_once_and_the_title_follows) {
+    const struct {
+        const char* script;
+        const char* box_title;
+        const char* box_text_start;
+    } cases[] = {
+        // The server's own words for the statement that found it gone; the run ends there.
+        {"INSERT INTO t VALUES (2);\r\nINSERT INTO t VALUES (3);\r\nSELECT * FROM t", "エラー:-1",
+         "57P01 FATAL: terminating connection due to administrator command"},
+        // Describing a query the driver loses the server's words, but knows the connection
+        // is dead.
+        {"SELECT * FROM t", "エラー",
+         "SELECT文を実行できませんでした。\r\nデータベースとの接続が切れました。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        test_support::private_pg_cluster cluster;
+        connect_to_own_server(cluster);
+        type_and_run("INSERT INTO t VALUES (1)");  // waits for COMMIT
+        ASSERT_TRUE(log().endsWith("INSERT...完了 1件\r\n")) << log().toStdString();
+
+        cluster.stop();
+        {
+            scripted_boxes boxes({1});
+            type_and_run(c.script);
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].title, c.box_title);
+            EXPECT_TRUE(boxes.shown()[0].text.startsWith(c.box_text_start))
+                << boxes.shown()[0].text.toStdString();
+        }
+        EXPECT_TRUE(title_says_not_connected()) << window->windowTitle().toStdString();
+        EXPECT_FALSE(window->wf_is_connect());
+        expect_f5_refused();
+        // What waited for COMMIT is gone with the server: closing has nothing to ask.
+        EXPECT_FALSE(sqlca().has_uncommitted_work());
+    }
+}
+
+TEST_F(lost_connection, a_server_gone_during_a_retrieve_ends_it_with_the_servers_words) {
+    for (const char* async : {"YES", "NO"}) {
+        SCOPED_TRACE(async);
+        test_support::private_pg_cluster cluster;
+        const auto db = connect_to_own_server(cluster);
+        window->iv_ini.iv_ini_async = async;
+        // The server works five minutes on row 20,001 and is stopped while it does: the rows
+        // before it have reached the driver (it reads 10,000 a time), the fetch waits.
+        std::thread stopper([&] {
+            {
+                test_support::raw_connection watch(db.connect_string());
+                for (int i = 0;
+                     i < 3000 && watch.rows("SELECT count(*) FROM pg_stat_activity "
+                                            "WHERE wait_event = 'PgSleep'") != QStringList{"1"};
+                     ++i) {
+                    QThread::msleep(20);
+                }
+            }
+            cluster.stop();
+        });
+        scripted_boxes boxes({1});
+        type_and_run(
+            "SELECT g, CASE WHEN g = 20001 THEN pg_sleep(300)::text END AS late "
+            "FROM generate_series(1, 30000) g");
+        stopper.join();
+        EXPECT_FALSE(grid()->is_retrieving());
+        EXPECT_EQ(grid()->row_count(), 20000);  // the rows read so far stay
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, "データベースエラー");
+        EXPECT_TRUE(boxes.shown()[0].text.contains(
+            "57P01 FATAL: terminating connection due to administrator command"))
+            << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(title_says_not_connected()) << window->windowTitle().toStdString();
+        expect_f5_refused();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The spans the editor colours, by the statement cutter's own rules.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "worksheet/sql_highlighter.h"
+
+namespace {
+
+// Each span as "kind:text", so that a case reads as the line does.
+QString shown(QStringView line, const QList<sql_colour_span>& spans) {
+    static const char* const names[] = {"K", "N", "T", "Q", "L", "B", "D"};
+    QStringList parts;
+    for (const sql_colour_span& span : spans) {
+        parts << QString::fromLatin1(names[int(span.colour)]) + u':' +
+                     line.sliced(span.start, span.length).toString();
+    }
+    return parts.join(u" | ");
+}
+
+// The lines walked in order, a block comment going on from one to the next.
+QStringList shown_lines(const QStringList& lines) {
+    QStringList out;
+    bool in_comment = false;
+    for (const QString& line : lines) {
+        out << shown(line, sql_colour_spans(line, in_comment));
+    }
+    return out;
+}
+
+TEST(SqlColourSpans, FollowTheCuttersRules) {
+    const struct {
+        const char* what;
+        QStringList lines;
+        QStringList spans;
+    } cases[] = {
+        {"a comment opener inside a text is text",
+         {"SELECT 'a--b/*c' FROM t -- all rows"},
+         {"K:SELECT | T:'a--b/*c' | K:FROM | L:-- all rows"}},
+        {"quoted names, in any case of keyword",
+         {"select \"Where;--\" From emp"},
+         {"K:select | Q:\"Where;--\" | K:From"}},
+        {"'//' comments out the rest", {"SELECT 1 // x 'y'"}, {"K:SELECT | N:1 | L:// x 'y'"}},
+        {"a quote ends at the line end",
+         {"SELECT 'abc -- no comment", "FROM t"},
+         {"K:SELECT | T:'abc -- no comment", "K:FROM"}},
+        {"a block comment runs over lines",
+         {"SELECT /* one", "two 'three;", "four */ FROM t /* x */ WHERE"},
+         {"K:SELECT | B:/* one", "B:two 'three;", "B:four */ | K:FROM | B:/* x */ | K:WHERE"}},
+        {"'/*/' is a whole comment", {"/*/ SELECT", "FROM"}, {"B:/*/ | K:SELECT", "K:FROM"}},
+        {"after ';' the cutter runs nothing of the line",
+         {"SELECT 1; SELECT 2 /* not open", "FROM t"},
+         {"K:SELECT | N:1 | D: SELECT 2 /* not open", "K:FROM"}},
+        {"numbers, not inside names",
+         {"x1 = 1.5e3 + .5 - 2E-4 * 7e + 3."},
+         {"N:1.5e3 | N:.5 | N:2E-4 | N:7 | N:3."}},
+        {"single '-' and '/' are plain", {"a - b / c"}, {""}},
+        {"names holding keywords are no keywords",
+         {"emp_select selected 社員 FROM 社員表"},
+         {"K:FROM"}},
+        {"doubled quotes are two texts as the cutter sees them", {"'it''s'"}, {"T:'it' | T:'s'"}},
+        {"an empty line in a comment", {"/*", "", "*/ 1"}, {"B:/*", "", "B:*/ | N:1"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown_lines(c.lines).join("\n").toStdString(), c.spans.join("\n").toStdString())
+            << c.what;
+    }
+}
+
+TEST(SqlColourSpans, SayWhetherTheNextLineStartsInAComment) {
+    bool in_comment = false;
+    sql_colour_spans(u"SELECT /* a */ 1 /* b", in_comment);
+    EXPECT_TRUE(in_comment);
+    sql_colour_spans(u"still", in_comment);
+    EXPECT_TRUE(in_comment);
+    sql_colour_spans(u"*/ 2 -- /*", in_comment);
+    EXPECT_FALSE(in_comment);
+    sql_colour_spans(u"'/*' \"/*\"", in_comment);
+    EXPECT_FALSE(in_comment);
+}
+
+}  // namespace
