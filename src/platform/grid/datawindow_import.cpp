@@ -12,6 +12,19 @@ namespace {
 
 constexpr long import_batch_rows = 4096;  // rows announced to the views at once
 
+bool same_columns(const grid_storage& rows, const grid_description& description) {
+    if (rows.column_count() != int(description.columns.size())) {
+        return false;
+    }
+    for (int c = 1; c <= rows.column_count(); ++c) {
+        const grid_column& column = description.columns[c - 1];
+        if (rows.kind(c) != column.kind || rows.single(c) != column.single) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 long datawindow::import_string(const QString& text, long first_line, grid_import::quoting mode) {
@@ -114,9 +127,8 @@ bool datawindow::hold_import_row(const std::vector<QStringView>& fields) {
     if (import_rows_.row_count() > import_held_) {
         append_held_rows();  // the rows before a refused one; the refused one is left out
     }
-    if (import_held_ == 0) {
-        // A new batch: the grid's columns may have changed since the last one.
-        import_rows_.reset_columns(description_);
+    if (import_held_ == 0 && !same_columns(import_rows_, description_)) {
+        import_rows_.reset_columns(description_);  // the grid was created anew since
     }
     std::vector<cell_error> refused;
     if (!append_text_row(import_rows_, fields.data(), fields.size(), row_count() + import_held_ + 1,
@@ -145,7 +157,7 @@ long datawindow::append_held_rows() {
         model_->insert_end();
         syncing_current_ = false;
     }
-    import_rows_.clear_rows();
+    import_rows_.clear_rows(true);  // the next batch fills the same blocks
     return count;
 }
 
