@@ -481,6 +481,38 @@ void report_one_wide_row(transaction& s) {
                 grid.storage().bytes() / 1e3, meter.growth_bytes() / 1e3);
 }
 
+// What the cursor the session asks psqlODBC for costs and gains: the grid's retrieve through
+// the plain DSN and through one with UseDeclareFetch=0 (the driver reads the whole result at
+// execute), in turns on two open connections after a warm-up of each.
+void report_cursor_cost(const char* cursor_dsn, const char* whole_dsn) {
+    transaction cursor, whole;
+    connect_session(cursor, cursor_dsn, false);
+    connect_session(whole, whole_dsn, false);
+    const grid_description d = describe(cursor);
+    samples cursor_seconds, whole_seconds, cursor_peak, whole_peak;
+    grid_retrieve(cursor, d, false);
+    grid_retrieve(whole, d, false);
+    for (int round = 0; round < rounds_wanted(); ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool through_cursor = (turn == 0) == (round % 2 == 0);
+            const grid_result g = grid_retrieve(through_cursor ? cursor : whole, d, false);
+            (through_cursor ? cursor_seconds : whole_seconds).add(g.seconds);
+            (through_cursor ? cursor_peak : whole_peak).add(g.peak_bytes);
+        }
+    }
+    std::printf(
+        "PostgreSQL: the session's cursor (plain DSN) against the whole-result read "
+        "(UseDeclareFetch=0), in turns, %d rounds\n",
+        int(cursor_seconds.values.size()));
+    std::printf("  retrieve, cursor          min %7.3f s  median %7.3f s  peak median %.1f MB\n",
+                cursor_seconds.min(), cursor_seconds.median(), cursor_peak.median() / 1e6);
+    std::printf("  retrieve, whole result    min %7.3f s  median %7.3f s  peak median %.1f MB\n",
+                whole_seconds.min(), whole_seconds.median(), whole_peak.median() / 1e6);
+    std::printf("  cursor / whole result     min %7.2f    median %7.2f    (target <= 1.1)\n",
+                cursor_seconds.min() / whole_seconds.min(),
+                cursor_seconds.median() / whole_seconds.median());
+}
+
 // The retrieve mode, "grid_bench --retrieve DSN": a whole process of ours to time beside the
 // clients. It connects as the program does, retrieves the query into the grid's core (the
 // retriever's batches appended to one storage, no window) and exits.
@@ -608,6 +640,7 @@ int main(int argc, char** argv) {
         report(name, measure(s, d), pg_processes, "psql -A -t");
         s.disconnect();
     }
+    report_cursor_cost("bench_pg_default", "bench_pg_whole");
     {
         transaction s;
         connect_session(s, "bench_pg", false);
