@@ -126,10 +126,11 @@ bool is_sqlite_driver(const QString& driver) {
 // unless it fetches through a cursor (UseDeclareFetch), which a data source rarely sets: the
 // session asks for it, in batches of cursor_fetch_rows, unless the user's connect string, data
 // source or driver entry says either way (psqlODBC also reads the short names and the "CX"
-// bit set). Measured over a million rows of ten columns: batches of 10,000 rows fetch within
-// 1.1 times the whole-result read, its first row at once (not after 1.6 s) and 5 MB for the
-// driver instead of 450 MB; 2,000 are as fast here but cost five times the round trips over a
-// network, 50,000 are no faster and bring the first row later (0.11 s).
+// bit set). Measured over a million rows of ten columns: with batches of 10,000 rows a plain
+// fetch loop takes 1.0-1.1 times the whole-result read and the grid's retrieve about 1.2 times
+// (each batch waits for the server), for the first row at once (not after 1.5 s) and 5 MB in
+// the driver instead of 450 MB; 2,000 are as fast here but cost five times the round trips
+// over a network; 30,000 to 100,000 are no faster and bring the first row later.
 bool is_psqlodbc_driver(const QString& driver) {
     return driver.startsWith(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
 }
