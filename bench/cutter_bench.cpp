@@ -1,10 +1,16 @@
-// The statement cutter over a 20 MB script of mixed statements, comments and quoted texts,
-// against a plain scan of the same text for CR LF, both measured in this run.
+// The statement cutter over a 20 MB script of mixed statements, comments and quoted texts, and
+// over one statement of 20 MB, against a plain scan of the same text for CR LF, all measured in
+// this run (warm-up, then in turns, KAVOT_BENCH_ROUNDS rounds, default 5; min and median). The
+// cutter lets the window breathe as a run does, through the real event pass, and the longest
+// wait between two passes is printed.
+#include <QApplication>
+#include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
-#include <QString>
-
+#include "platform/ui/ui.h"
 #include "worksheet/statement_cutter.h"
 
 namespace {
@@ -25,58 +31,143 @@ QString make_script(qsizetype chars) {
     return text;
 }
 
+// One statement of `chars` characters over many lines (a long INSERT, as a generated script
+// has): only inside such a statement does the cutter stop to let the window breathe.
+QString make_long_statement(qsizetype chars) {
+    QString text = QStringLiteral("INSERT INTO 社員 (番号, 氏名, 備考) VALUES\r\n");
+    text.reserve(chars + 256);
+    for (int i = 1; text.size() < chars; ++i)
+        text += QStringLiteral("  (%1, '髙橋 %1', 'a;b -- c /* d */'),\r\n").arg(i);
+    text += QStringLiteral("  (0, 'end', '');\r\n");
+    return text;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+int rounds_wanted() {
+    bool ok = false;
+    const int n = qEnvironmentVariable("KAVOT_BENCH_ROUNDS").toInt(&ok);
+    return ok && n >= 3 ? n : 5;
+}
+
+// Repeated measurements of one figure.
+struct samples {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double min() const { return *std::min_element(values.begin(), values.end()); }
+    double median() const {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+};
+
+// The plain scan for CR LF: the baseline.
+double scan_seconds(const QString& text, qsizetype& crlf) {
+    const auto start = std::chrono::steady_clock::now();
+    const QChar* d = text.constData();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (d[i] == u'\r' && d[i + 1] == u'\n')
+            ++n;
+    }
+    crlf = n;
+    return seconds_since(start);
+}
+
+struct cut_result {
+    double seconds = 0;
+    qsizetype statements = 0;
+    qsizetype breaths = 0;
+    double longest_gap_ms = 0;  // the longest stretch the window waited for an event pass
+};
+
+// Cuts all of `text` as a run does, a string of its own, letting pending events through the
+// way the run does (a posted event stands for the window's work: it is handled at each
+// breath). The run also lets events through between two statements, so the window's longest
+// wait is the longest stretch inside one cut without a breath.
+cut_result cut(const QString& text, sql_dialect dialect = sql_dialect::standard) {
+    QString rest = text;
+    rest.detach();
+    cut_result out;
+    QObject receiver;
+    using clock = std::chrono::steady_clock;
+    clock::time_point last;
+    const auto note_gap = [&] {
+        const auto now = clock::now();
+        out.longest_gap_ms = std::max(
+            out.longest_gap_ms, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    };
+    const auto breathe = [&] {
+        QMetaObject::invokeMethod(
+            &receiver, [] {}, Qt::QueuedConnection);
+        ui::process_pending_events();
+        note_gap();
+        ++out.breaths;
+    };
+    const auto start = clock::now();
+    while (!rest.isEmpty()) {
+        last = clock::now();
+        if (!wf_get_a_sql(rest, cut_options{dialect}, breathe).isEmpty())
+            ++out.statements;
+        note_gap();
+    }
+    out.seconds = seconds_since(start);
+    return out;
+}
+
+// One text: warm-up, then the scan and the cutter in turns (the order changing every round).
+void measure(const char* name, const QString& text) {
+    const double mb = double(text.size()) * sizeof(QChar) / 1e6;
+    qsizetype crlf = 0;
+    samples scan, cutting, gaps, postgresql;
+    cut_result last;
+    scan_seconds(text, crlf);
+    cut(text);
+    for (int round = 0; round < rounds_wanted(); ++round) {
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (turn + round) % 3;
+            if (which == 0) {
+                scan.add(scan_seconds(text, crlf));
+            } else if (which == 1) {
+                last = cut(text);
+                cutting.add(last.seconds);
+                gaps.add(last.longest_gap_ms);
+            } else {
+                // The same script by PostgreSQL's rules (dollar quotes, statement words).
+                postgresql.add(cut(text, sql_dialect::postgresql).seconds);
+            }
+        }
+    }
+    std::printf("%s: %.1f MB (UTF-16), %lld lines, %lld statements, %d rounds\n", name, mb,
+                static_cast<long long>(crlf), static_cast<long long>(last.statements),
+                int(scan.values.size()));
+    std::printf("  plain CR LF scan   min %8.1f MB/s  median %8.1f MB/s\n", mb / scan.min(),
+                mb / scan.median());
+    std::printf("  statement cutter   min %8.1f MB/s  median %8.1f MB/s (breathed %lld times)\n",
+                mb / cutting.min(), mb / cutting.median(), static_cast<long long>(last.breaths));
+    std::printf("  cutter / scan      min %8.2f       median %8.2f       (target <= 10)\n",
+                cutting.min() / scan.min(), cutting.median() / scan.median());
+    std::printf("  longest wait for an event pass: min %.1f ms, median %.1f ms (target < 50)\n",
+                gaps.min(), gaps.median());
+    std::printf("  PostgreSQL's rules / scan  min %8.2f   median %8.2f\n",
+                postgresql.min() / scan.min(), postgresql.median() / scan.median());
+}
+
 }  // namespace
 
-int main() {
-    const QString script = make_script(20 * 1024 * 1024);
-    const double mb = double(script.size()) * sizeof(QChar) / 1e6;
-    double best_scan = 1e9, best_cut = 1e9, best_pg = 1e9;
-    qsizetype crlf = 0, statements = 0, breaths = 0;
-
-    for (int round = 0; round < 5; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        const QChar* d = script.constData();
-        qsizetype n = 0;
-        for (qsizetype i = 0; i + 1 < script.size(); ++i) {
-            if (d[i] == u'\r' && d[i + 1] == u'\n')
-                ++n;
-        }
-        best_scan = std::min(best_scan, seconds_since(start));
-        crlf = n;
-
-        // The executor cuts a script it has just built, a string of its own.
-        QString rest = script;
-        rest.detach();
-        start = std::chrono::steady_clock::now();
-        qsizetype count = 0, breathed = 0;
-        while (!rest.isEmpty()) {
-            if (!wf_get_a_sql(rest, [&] { ++breathed; }).isEmpty())
-                ++count;
-        }
-        best_cut = std::min(best_cut, seconds_since(start));
-        statements = count;
-        breaths = breathed;
-
-        // The same script by PostgreSQL's rules (dollar quotes and statement words looked at).
-        rest = script;
-        rest.detach();
-        start = std::chrono::steady_clock::now();
-        while (!rest.isEmpty())
-            wf_get_a_sql(rest, cut_options{sql_dialect::postgresql}, [] {});
-        best_pg = std::min(best_pg, seconds_since(start));
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-
-    std::printf("cutter_bench: %.1f MB script (UTF-16), %lld lines, %lld statements\n", mb,
-                static_cast<long long>(crlf), static_cast<long long>(statements));
-    std::printf("  plain CR LF scan: %8.1f MB/s\n", mb / best_scan);
-    std::printf("  statement cutter: %8.1f MB/s (breathed %lld times)\n", mb / best_cut,
-                static_cast<long long>(breaths));
-    std::printf("  ratio cutter / scan: %.2f (target <= 10)\n", best_cut / best_scan);
-    std::printf("  by PostgreSQL's rules: %8.1f MB/s, ratio to the scan %.2f\n", mb / best_pg,
-                best_pg / best_scan);
+    QApplication app(argc, argv);
+    std::printf("cutter_bench\n");
+    measure("many statements", make_script(20 * 1024 * 1024));
+    measure("one statement of many lines (the window breathes)",
+            make_long_statement(20 * 1024 * 1024));
     return 0;
 }

@@ -22,15 +22,19 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_description.h"
 #include "platform/grid/grid_fetch.h"
+#include "platform/grid/grid_retriever.h"
+#include "platform/grid/grid_storage.h"
 #include "platform/session/sqlca.h"
 
 #ifndef KAVOT_SOURCE_DIR
@@ -100,6 +104,7 @@ struct baseline_result {
     long rows = 0;
     double raw_bytes = 0;  // 8 a number or date, UTF-16 bytes of texts, a bit a null
     double seconds = 0;
+    double first_row_seconds = 0;  // from the execute's start to the first block fetched
 };
 
 struct bound_column {
@@ -170,6 +175,9 @@ baseline_result baseline_fetch(transaction& session, const grid_description& d) 
     std::vector<char16_t> texts;
     std::vector<std::uint64_t> offsets;
     while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        if (out.rows == 0) {
+            out.first_row_seconds = clock.nsecsElapsed() / 1e9;
+        }
         for (std::size_t c = 0; c < cols.size(); ++c) {
             const bound_column& b = cols[c];
             for (SQLULEN r = 0; r < fetched; ++r) {
@@ -197,9 +205,12 @@ baseline_result baseline_fetch(transaction& session, const grid_description& d) 
                     values[c].push_back(m);
                     out.raw_bytes += 8;
                 } else {
-                    std::int64_t v = 0;
-                    std::memcpy(&v, at, std::min<SQLLEN>(8, b.width));
-                    values[c].push_back(v);
+                    // Every byte of the value: a timestamp's 16 (its fraction included) too.
+                    for (SQLLEN k = 0; k < b.width; k += 8) {
+                        std::int64_t v = 0;
+                        std::memcpy(&v, at + k, std::min<SQLLEN>(8, b.width - k));
+                        values[c].push_back(v);
+                    }
                     out.raw_bytes += 8;
                 }
             }
@@ -267,6 +278,7 @@ struct grid_result {
     double storage_bytes = 0;  // what the grid's storage holds at the end
     long rows = 0;
     double max_pause_ms = 0;
+    double first_row_seconds = 0;  // asynchronous: from the retrieve's start to the first row shown
 };
 
 grid_result grid_retrieve(transaction& s, const grid_description& d, bool async) {
@@ -292,6 +304,9 @@ grid_result grid_retrieve(transaction& s, const grid_description& d, bool async)
         if (async) {
             while (grid.is_retrieving()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (out.first_row_seconds == 0 && grid.row_count() > 0) {
+                    out.first_row_seconds = clock.nsecsElapsed() / 1e9;
+                }
                 longest = std::max(longest, tick.elapsed());
             }
             timer.stop();
@@ -360,35 +375,69 @@ double core_fetch_seconds(transaction& s, const grid_description& d) {
 struct measured {
     baseline_result base;  // the last baseline run (rows, raw bytes)
     samples base_seconds, grid_seconds, grid_peak, core_seconds;
+    samples base_first_row, async_first_row, async_seconds, async_pause;
     long grid_rows = 0;
+    long async_rows = 0;
     double storage_bytes = 0;
 };
 
-// Warm-up, then baseline and synchronous retrieve in turns.
+// Warm-up, then baseline, synchronous and asynchronous retrieve in turns (the order rotating).
 measured measure(transaction& s, const grid_description& d) {
     measured m;
     baseline_fetch(s, d);
     grid_retrieve(s, d, false);
     for (int round = 0; round < rounds_wanted(); ++round) {
         m.core_seconds.add(core_fetch_seconds(s, d));
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (round % 2 == 0)) {
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (turn + round) % 3;
+            if (which == 0) {
                 m.base = baseline_fetch(s, d);
                 m.base_seconds.add(m.base.seconds);
-            } else {
+                m.base_first_row.add(m.base.first_row_seconds);
+            } else if (which == 1) {
                 const grid_result g = grid_retrieve(s, d, false);
                 m.grid_seconds.add(g.seconds);
                 m.grid_peak.add(g.peak_bytes);
                 m.grid_rows = g.rows;
                 m.storage_bytes = g.storage_bytes;
+            } else {
+                const grid_result g = grid_retrieve(s, d, true);
+                m.async_seconds.add(g.seconds);
+                m.async_first_row.add(g.first_row_seconds);
+                m.async_pause.add(g.max_pause_ms);
+                m.async_rows = g.rows;
             }
         }
     }
     return m;
 }
 
-void report(const char* name, const measured& m, double cli, const char* cli_name,
-            const grid_result& async) {
+// Whole processes, as a user times them: the database's own client writing every row to
+// /dev/null, and this program's retrieve mode (connect, retrieve into the grid's core, exit).
+struct process_times {
+    samples client, ours;
+};
+process_times time_processes(const QString& client, const QStringList& client_args,
+                             const QString& dsn) {
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList our_args{"--retrieve", dsn};
+    process_times t;
+    run_seconds(client, client_args);
+    run_seconds(self, our_args);
+    for (int round = 0; round < rounds_wanted(); ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+                t.client.add(run_seconds(client, client_args));
+            } else {
+                t.ours.add(run_seconds(self, our_args));
+            }
+        }
+    }
+    return t;
+}
+
+void report(const char* name, const measured& m, const process_times& processes,
+            const char* cli_name) {
     std::printf("%s: %ld rows x 10 columns, raw %.1f MB, %d rounds\n", name, m.base.rows,
                 m.base.raw_bytes / 1e6, int(m.base_seconds.values.size()));
     std::printf("  baseline block fetch      min %7.3f s  median %7.3f s\n", m.base_seconds.min(),
@@ -401,9 +450,17 @@ void report(const char* name, const measured& m, double cli, const char* cli_nam
     std::printf("  grid / baseline           min %7.2f    median %7.2f    (target <= 1.1)\n",
                 m.grid_seconds.min() / m.base_seconds.min(),
                 m.grid_seconds.median() / m.base_seconds.median());
-    std::printf("  %-25s     %7.3f s\n", cli_name, cli);
-    std::printf("  grid / %-17s     %7.2f      (target <= 1.0)\n", cli_name,
-                m.grid_seconds.min() / cli);
+    std::printf("  first row: baseline       min %7.3f s  median %7.3f s\n", m.base_first_row.min(),
+                m.base_first_row.median());
+    std::printf("  first row: grid (async)   min %7.3f s  median %7.3f s  (target <= 0.1)\n",
+                m.async_first_row.min(), m.async_first_row.median());
+    std::printf("  whole process: %-10s min %7.3f s  median %7.3f s\n", cli_name,
+                processes.client.min(), processes.client.median());
+    std::printf("  whole process: ours       min %7.3f s  median %7.3f s\n", processes.ours.min(),
+                processes.ours.median());
+    std::printf("  ours / %-17s min %7.2f    median %7.2f    (target <= 1.5)\n", cli_name,
+                processes.ours.min() / processes.client.min(),
+                processes.ours.median() / processes.client.median());
     std::printf(
         "  peak memory growth        min %7.1f MB = %.2f x raw, median %.2f x raw "
         "(target <= 1.5)\n",
@@ -412,8 +469,9 @@ void report(const char* name, const measured& m, double cli, const char* cli_nam
     std::printf("  of which the storage      %7.1f MB = %.2f x raw\n", m.storage_bytes / 1e6,
                 m.storage_bytes / m.base.raw_bytes);
     std::printf(
-        "  async retrieve            %7.3f s  rows %ld, longest UI pause %.0f ms (target < 50)\n",
-        async.seconds, async.rows, async.max_pause_ms);
+        "  async retrieve            min %7.3f s  median %7.3f s  rows %ld, longest UI pause "
+        "median %.0f ms (target < 50)\n",
+        m.async_seconds.min(), m.async_seconds.median(), m.async_rows, m.async_pause.median());
 }
 
 // A result of one row and 50 columns of every kind: what its storage holds.
@@ -443,9 +501,85 @@ void report_one_wide_row(transaction& s) {
                 grid.storage().bytes() / 1e3, meter.growth_bytes() / 1e3);
 }
 
+// What the cursor the session asks psqlODBC for costs and gains: the grid's retrieve through
+// the plain DSN and through one with UseDeclareFetch=0 (the driver reads the whole result at
+// execute), in turns on two open connections after a warm-up of each.
+void report_cursor_cost(const char* cursor_dsn, const char* whole_dsn) {
+    transaction cursor, whole;
+    connect_session(cursor, cursor_dsn, false);
+    connect_session(whole, whole_dsn, false);
+    const grid_description d = describe(cursor);
+    samples cursor_seconds, whole_seconds, cursor_peak, whole_peak;
+    grid_retrieve(cursor, d, false);
+    grid_retrieve(whole, d, false);
+    for (int round = 0; round < rounds_wanted(); ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool through_cursor = (turn == 0) == (round % 2 == 0);
+            const grid_result g = grid_retrieve(through_cursor ? cursor : whole, d, false);
+            (through_cursor ? cursor_seconds : whole_seconds).add(g.seconds);
+            (through_cursor ? cursor_peak : whole_peak).add(g.peak_bytes);
+        }
+    }
+    std::printf(
+        "PostgreSQL: the session's cursor (plain DSN) against the whole-result read "
+        "(UseDeclareFetch=0), in turns, %d rounds\n",
+        int(cursor_seconds.values.size()));
+    std::printf("  retrieve, cursor          min %7.3f s  median %7.3f s  peak median %.1f MB\n",
+                cursor_seconds.min(), cursor_seconds.median(), cursor_peak.median() / 1e6);
+    std::printf("  retrieve, whole result    min %7.3f s  median %7.3f s  peak median %.1f MB\n",
+                whole_seconds.min(), whole_seconds.median(), whole_peak.median() / 1e6);
+    std::printf("  cursor / whole result     min %7.2f    median %7.2f    (target <= 1.1)\n",
+                cursor_seconds.min() / whole_seconds.min(),
+                cursor_seconds.median() / whole_seconds.median());
+}
+
+// The retrieve mode, "grid_bench --retrieve DSN": a whole process of ours to time beside the
+// clients. It connects as the program does, retrieves the query into the grid's core (the
+// retriever's batches appended to one storage, no window) and exits.
+int retrieve_process(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    transaction s;
+    connect_session(s, QString::fromLocal8Bit(argv[2]), false);
+    const grid_description d = describe(s);
+    grid_storage storage(d);
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool ready = false;
+    grid_retriever retriever(s, d, [&] {
+        std::lock_guard lock(mutex);
+        ready = true;
+        arrived.notify_one();
+    });
+    retriever.start();
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            arrived.wait(lock, [&] { return ready; });
+            ready = false;
+        }
+        retrieve_item item;
+        while (retriever.take(item)) {
+            if (!item.rows) {
+                retriever.join();
+                if (item.code != 0) {
+                    std::fprintf(stderr, "retrieve: %s\n", qPrintable(item.text));
+                    return 1;
+                }
+                std::printf("%ld rows\n", storage.row_count());
+                return 0;
+            }
+            storage.append(*item.rows);
+            retriever.recycle(std::move(item.rows));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--retrieve") == 0) {
+        return retrieve_process(argc, argv);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -466,7 +600,11 @@ int main(int argc, char** argv) {
         ini.write(QString("[bench_sqlite]\nDriver=SQLite3\nDatabase=%1\nStepAPI=1\nTimeout=5000\n\n"
                           "[bench_pg]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\n"
                           "Database=postgres\nUsername=postgres\nUID=postgres\nUseDeclareFetch=1\n"
-                          "Fetch=10000\n")
+                          "Fetch=10000\n\n"
+                          "[bench_pg_default]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\n"
+                          "Database=postgres\nUsername=postgres\nUID=postgres\n\n"
+                          "[bench_pg_whole]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\n"
+                          "Database=postgres\nUsername=postgres\nUID=postgres\nUseDeclareFetch=0\n")
                       .arg(sqlite_file, pg_dir, port)
                       .toUtf8());
         qputenv("ODBCINI", (dir + "/odbc.ini").toLocal8Bit());
@@ -504,19 +642,28 @@ int main(int argc, char** argv) {
                  "CASE WHEN i % 7 = 0 THEN NULL ELSE i * 0.5 END FROM s")
              .arg(n)});
 
-    // PostgreSQL.
+    // PostgreSQL: a DSN asking for the cursor itself, a plain DSN as users have (the session
+    // asks for the cursor), and one that turns it off (the driver reads the whole result).
+    const QStringList psql_dump = QStringList(psql) << "-A"
+                                                    << "-t"
+                                                    << "-o"
+                                                    << "/dev/null"
+                                                    << "-c" << query;
+    const process_times pg_processes = time_processes("psql", psql_dump, "bench_pg_default");
+    for (const auto& [dsn, name] :
+         {std::pair{"bench_pg", "PostgreSQL (psqlODBC, DSN UseDeclareFetch=1 Fetch=10000)"},
+          std::pair{"bench_pg_default", "PostgreSQL (psqlODBC, default DSN: the session asks)"},
+          std::pair{"bench_pg_whole", "PostgreSQL (psqlODBC, DSN UseDeclareFetch=0)"}}) {
+        transaction s;
+        connect_session(s, dsn, false);
+        const grid_description d = describe(s);
+        report(name, measure(s, d), pg_processes, "psql -A -t");
+        s.disconnect();
+    }
+    report_cursor_cost("bench_pg_default", "bench_pg_whole");
     {
         transaction s;
         connect_session(s, "bench_pg", false);
-        const grid_description d = describe(s);
-        const double cli = run_seconds("psql", QStringList(psql) << "-A"
-                                                                 << "-t"
-                                                                 << "-o"
-                                                                 << "/dev/null"
-                                                                 << "-c" << query);
-        const measured m = measure(s, d);
-        const grid_result async = grid_retrieve(s, d, true);
-        report("PostgreSQL (psqlODBC, UseDeclareFetch=1)", m, cli, "psql -A -t", async);
         report_one_wide_row(s);
         const auto [small, large] = scroll_costs(s, query + " WHERE c1 <= 1000", query);
         std::printf(
@@ -525,19 +672,17 @@ int main(int argc, char** argv) {
             small, n, large, large / small);
         s.disconnect();
     }
-    // SQLite: in the session's own mode (a transaction always open), and in autocommit, where
-    // the driver streams (StepAPI=1); inside a transaction sqliteodbc reads the whole result
-    // at execute whatever StepAPI says.
+    // SQLite: in the session's own mode (its transaction held with BEGIN and COMMIT, the
+    // driver in autocommit so that it streams), and with the session in autocommit.
+    const process_times sqlite_processes =
+        time_processes("sqlite3", {sqlite_file, query}, "bench_sqlite");
     for (const bool autocommit : {false, true}) {
         transaction s;
         connect_session(s, "bench_sqlite", autocommit);
         const grid_description d = describe(s);
-        const double cli = run_seconds("sqlite3", {sqlite_file, query});
-        const measured m = measure(s, d);
-        const grid_result async = grid_retrieve(s, d, true);
         report(autocommit ? "SQLite (sqliteodbc, StepAPI=1, autocommit)"
                           : "SQLite (sqliteodbc, StepAPI=1, in a transaction as the session runs)",
-               m, cli, "sqlite3 CLI", async);
+               measure(s, d), sqlite_processes, "sqlite3");
         s.disconnect();
     }
 

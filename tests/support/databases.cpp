@@ -79,13 +79,10 @@ test_database make_pg_database_at(const QString& dir, const QString& port) {
         return db;
     }
     db.name = unique_name("kavot").toLower();
-    const QStringList common{"Driver=PostgreSQL Unicode",
-                             "Servername=" + dir,
-                             "Port=" + port,
-                             "Username=postgres",
-                             "UID=postgres",
-                             "UseDeclareFetch=1",
-                             "Fetch=10000"};
+    db.server_lines = QStringList{"Driver=PostgreSQL Unicode", "Servername=" + dir, "Port=" + port,
+                                  "Username=postgres", "UID=postgres"};
+    const QStringList common = QStringList(db.server_lines) << "UseDeclareFetch=1"
+                                                            << "Fetch=10000";
     const QString admin_dsn = db.name + "_admin";
     add_dsn(admin_dsn, QStringList(common) << "Database=postgres");
     {
@@ -94,6 +91,7 @@ test_database make_pg_database_at(const QString& dir, const QString& port) {
     }
     db.dsn = db.name;
     add_dsn(db.dsn, QStringList(common) << "Database=" + db.name);
+    db.server_lines << "Database=" + db.name;
     return db;
 }
 
@@ -114,6 +112,14 @@ bool run_pg_cluster(const QString& action, const QString& dir) {
 }
 
 }  // namespace
+
+test_database add_pg_dsn(const test_database& db, const QString& dsn,
+                         const QStringList& attribute_lines) {
+    test_database other = db;
+    other.dsn = dsn;
+    add_dsn(dsn, QStringList(db.server_lines) << attribute_lines);
+    return other;
+}
 
 test_database make_pg_database() {
     const auto [dir, port] = pg_cluster();

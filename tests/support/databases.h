@@ -13,8 +13,9 @@
 namespace test_support {
 
 struct test_database {
-    QString dsn;   // data source name in the private odbc.ini
-    QString name;  // file path (SQLite) or database name (PostgreSQL)
+    QString dsn;               // data source name in the private odbc.ini
+    QString name;              // file path (SQLite) or database name (PostgreSQL)
+    QStringList server_lines;  // PostgreSQL: the DSN lines that reach the server and database
     QString connect_string() const { return "DSN=" + dsn + ";"; }
 };
 
@@ -46,6 +47,11 @@ pg_server pg_cluster();
 
 // Writes a further DSN into the private odbc.ini (for tests that need special attributes).
 void add_dsn(const QString& dsn, const QStringList& attribute_lines);
+
+// A further DSN named `dsn` for the PostgreSQL database `db`, with only the lines that reach it
+// and `attribute_lines` (the fixture's own DSN also asks for the streaming fetch).
+test_database add_pg_dsn(const test_database& db, const QString& dsn,
+                         const QStringList& attribute_lines);
 
 // A plain ODBC connection for setting up and checking fixtures, independent of the program's
 // session. Fails the running test (ADD_FAILURE) on any error.

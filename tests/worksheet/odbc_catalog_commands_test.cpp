@@ -167,7 +167,7 @@ TEST_F(odbc_catalog_commands, desc_emp_on_the_sample_database_lists_its_columns)
     const QString file = dir.filePath("kavot_sample.db");
     const QString maker = QFileInfo(__FILE__).absolutePath() + "/../../data/make_sample_db.sh";
     ASSERT_EQ(QProcess::execute("bash", {maker, file}), 0);
-    const test_support::test_database sample{"kavot_sample_catalog", file};
+    const test_support::test_database sample{"kavot_sample_catalog", file, {}};
     test_support::add_dsn(sample.dsn, {"Driver=SQLite3", "Database=" + file, "StepAPI=1"});
     connect_as(kavot::dbms_other, sample);
     type_and_run("DESC EMP");

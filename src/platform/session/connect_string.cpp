@@ -205,6 +205,49 @@ QString odbc_connect_string(const QVector<attribute>& attributes) {
     return out;
 }
 
+std::optional<QString> connect_string_attribute(const QString& connect_string,
+                                                const QStringList& keys) {
+    std::optional<QString> found;
+    const QString& s = connect_string;
+    qsizetype at = 0;
+    while (at < s.size()) {
+        const qsizetype equals = s.indexOf('=', at);
+        if (equals < 0) {
+            break;
+        }
+        const QString key = s.mid(at, equals - at).trimmed();
+        QString value;
+        qsizetype end = equals + 1;
+        if (end < s.size() && s[end] == '{') {
+            // A braced value runs to the first '}' not doubled; it may hold ';'.
+            for (++end; end < s.size(); ++end) {
+                if (s[end] == '}') {
+                    if (end + 1 < s.size() && s[end + 1] == '}') {
+                        value += '}';
+                        ++end;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                value += s[end];
+            }
+            end = s.indexOf(';', end);
+        } else {
+            end = s.indexOf(';', end);
+            value = s.mid(equals + 1, end < 0 ? -1 : end - equals - 1).trimmed();
+        }
+        if (keys.contains(key, Qt::CaseInsensitive)) {
+            found = value;
+        }
+        if (end < 0) {
+            break;
+        }
+        at = end + 1;
+    }
+    return found;
+}
+
 QString odbc_from_connect_parameter(const QString& connect_parameter) {
     const QString& s = connect_parameter;
     if (!s.startsWith("DSN=", Qt::CaseInsensitive)) {

@@ -40,6 +40,12 @@ struct attribute {
 // so that the data source's own settings apply. The DRIVER value is always braced.
 QString odbc_connect_string(const QVector<attribute>& attributes);
 
+// The value of the connect string's attribute named one of `keys` (letter case ignored), as the
+// driver reads it: a braced value unbraced ("}}" as "}"), the last one given winning; nullopt
+// when none of them is given.
+std::optional<QString> connect_string_attribute(const QString& connect_string,
+                                                const QStringList& keys);
+
 // The connect string for ConnectString='DSN=…;UID=…;PWD=…' as the connection window composes
 // it: the three values are taken apart (the password is everything after ";PWD=") and put back
 // braced. Any other text is passed on as it is.

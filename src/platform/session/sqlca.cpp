@@ -1,5 +1,7 @@
 #include "platform/session/sqlca.h"
 
+#include <odbcinst.h>
+
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -98,20 +100,81 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
     }
 }
 
-// The one place where the session tells a driver apart: sqliteodbc, which needs two things.
+// The name of the driver's library ("sqlite3odbc.so", "psqlodbcw.so").
+QString driver_name(SQLHDBC dbc) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name, &bytes))) {
+        return {};
+    }
+    return odbc::from_wide(name, std::min<SQLLEN>(bytes / SQLLEN(sizeof(SQLWCHAR)), 255));
+}
+
+// The one place where the session tells drivers apart.
+//
+// sqliteodbc needs two things.
 //  - It reads a whole result into memory at execute while it keeps a transaction of its own
 //    (autocommit off) and streams only in autocommit, where its SQLEndTran does nothing: the
 //    driver stays in autocommit and the session sends BEGIN, COMMIT and ROLLBACK.
 //  - Its SQLCancel frees the statement's result, also under a call running on another thread:
 //    a running fetch is stopped between two calls instead.
-bool is_sqlite_driver(SQLHDBC dbc) {
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT bytes = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name, &bytes))) {
-        return false;
+bool is_sqlite_driver(const QString& driver) {
+    return driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+// psqlODBC reads a whole result into memory at execute (about 6 times the values' own size)
+// unless it fetches through a cursor (UseDeclareFetch), which a data source rarely sets: the
+// session asks for it, in batches of cursor_fetch_rows, unless the user's connect string, data
+// source or driver entry says either way (psqlODBC also reads the short names and the "CX"
+// bit set). Measured over a million rows of ten columns: with batches of 10,000 rows a plain
+// fetch loop takes 1.0-1.1 times the whole-result read and the grid's retrieve about 1.2 times
+// (each batch waits for the server), for the first row at once (not after 1.5 s) and 5 MB in
+// the driver instead of 450 MB; 2,000 are as fast here but cost five times the round trips
+// over a network; 30,000 to 100,000 are no faster and bring the first row later.
+bool is_psqlodbc_driver(const QString& driver) {
+    return driver.startsWith(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
+}
+constexpr SQLINTEGER psqlodbc_use_declare_fetch = 65539;  // the driver's connection attributes
+constexpr SQLINTEGER psqlodbc_fetch = 65541;
+constexpr SQLINTEGER cursor_fetch_rows = 10000;
+const QStringList use_declare_fetch_keys{"UseDeclareFetch", "B6", "CX"};
+const QStringList fetch_keys{"Fetch", "A7", "CX"};
+
+// One entry of an ODBC ini file section ("odbc.ini": the data sources of the user and the
+// system; "odbcinst.ini": the drivers); empty when not there.
+QString profile_entry(const QString& section, const QString& key, const char* file) {
+    if (section.isEmpty()) {
+        return {};
     }
-    const SQLLEN chars = std::min<SQLLEN>(bytes / SQLLEN(sizeof(SQLWCHAR)), 255);
-    return odbc::from_wide(name, chars).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    std::vector<SQLWCHAR> value(256);
+    const auto wide_section = odbc::wide(section);
+    const auto wide_key = odbc::wide(key);
+    const auto wide_file = odbc::wide(QString::fromLatin1(file));
+    const auto empty = odbc::wide(QString());
+    const int chars =
+        SQLGetPrivateProfileStringW(wide_section.data(), wide_key.data(), empty.data(),
+                                    value.data(), int(value.size()), wide_file.data());
+    return chars > 0 ? odbc::from_wide(value.data(), std::min(chars, 255)).trimmed() : QString();
+}
+
+// Whether the user said how to set a driver option: in the connect string, in the data source
+// it names, or in the entry of its driver.
+bool option_given(const QString& connect_string, const QStringList& keys) {
+    if (session::connect_string_attribute(connect_string, keys)) {
+        return true;
+    }
+    const QString dsn = session::connect_string_attribute(connect_string, {"DSN"}).value_or("");
+    QString driver = session::connect_string_attribute(connect_string, {"DRIVER"}).value_or("");
+    if (driver.isEmpty()) {
+        driver = profile_entry(dsn, "Driver", "odbc.ini");
+    }
+    for (const QString& key : keys) {
+        if (!profile_entry(dsn, key, "odbc.ini").isEmpty() ||
+            !profile_entry(driver, key, "odbcinst.ini").isEmpty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A statement the user sent that ends the transaction (COMMIT, END, ROLLBACK, not ROLLBACK TO
@@ -244,6 +307,8 @@ void transaction::connect() {
         fail_from(SQL_HANDLE_ENV, env_);
         return;
     }
+    const bool declare_fetch_given = option_given(connect_string, use_declare_fetch_keys);
+    const bool fetch_given = option_given(connect_string, fetch_keys);
     std::vector<SQLWCHAR> text = odbc::wide(connect_string);
     connect_string.fill(QChar(0));
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr,
@@ -254,7 +319,16 @@ void transaction::connect() {
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return;
     }
-    const bool sqlite = is_sqlite_driver(dbc);
+    const QString driver = driver_name(dbc);
+    const bool sqlite = is_sqlite_driver(driver);
+    if (is_psqlodbc_driver(driver) && !declare_fetch_given) {
+        // An older driver without these attributes refuses them and reads as before.
+        SQLSetConnectAttrW(dbc, psqlodbc_use_declare_fetch, reinterpret_cast<SQLPOINTER>(1), 0);
+        if (!fetch_given) {
+            SQLSetConnectAttrW(dbc, psqlodbc_fetch,
+                               reinterpret_cast<SQLPOINTER>(SQLLEN(cursor_fetch_rows)), 0);
+        }
+    }
     const bool explicit_transactions = !AutoCommit && sqlite;
     const auto mode = AutoCommit || explicit_transactions ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     if (!SQL_SUCCEEDED(

@@ -5,7 +5,9 @@
 // environment variables KAVOT_MSS_DRIVER and KAVOT_O84_DRIVER name another one.
 //
 // Changes wait for COMMIT or ROLLBACK (AutoCommit false). On SQLite the driver itself runs in
-// autocommit and the session sends BEGIN, COMMIT and ROLLBACK, so that queries stream.
+// autocommit and the session sends BEGIN, COMMIT and ROLLBACK, so that queries stream. On
+// psqlODBC the session asks for cursor fetching (UseDeclareFetch) unless the connect string, the
+// data source or its driver entry sets it.
 //
 // One operation uses the connection at a time: whoever runs a statement holds
 // operation_mutex() for its duration (a worker-thread fetch holds it until the fetch ends).

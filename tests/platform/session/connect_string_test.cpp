@@ -168,3 +168,28 @@ TEST(DriverChoice, MissingDriverTextSaysWhatWasLookedFor) {
 }
 
 }  // namespace
+
+TEST(ConnectString, ReadsOneAttributeAsTheDriverDoes) {
+    struct row {
+        QString text;
+        QStringList keys;
+        std::optional<QString> value;
+    };
+    const row rows[] = {
+        {"DSN=db;UseDeclareFetch=0;", {"UseDeclareFetch", "B6"}, "0"},
+        {"DSN=db;b6=1", {"UseDeclareFetch", "B6"}, "1"},
+        {"DSN=db; usedeclarefetch = 1 ;", {"UseDeclareFetch"}, "1"},
+        {"DSN=db;UID=u;PWD=p", {"UseDeclareFetch"}, std::nullopt},
+        // A braced value may hold ';' and '=' and a doubled '}': no attribute hides inside it.
+        {"DSN=db;PWD={a;UseDeclareFetch=0;b}}};Fetch=5", {"UseDeclareFetch"}, std::nullopt},
+        {"DSN=db;PWD={a;UseDeclareFetch=0;b}}};Fetch=5", {"Fetch"}, "5"},
+        {"DSN=db;PWD={a;b}}c}", {"PWD"}, "a;b}c"},
+        {"DSN={my db};", {"DSN"}, "my db"},
+        // The last one given wins.
+        {"Fetch=1;Fetch=2", {"Fetch"}, "2"},
+        {"", {"DSN"}, std::nullopt},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(connect_string_attribute(r.text, r.keys), r.value) << r.text.toStdString();
+    }
+}
