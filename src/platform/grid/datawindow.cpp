@@ -70,7 +70,9 @@ datawindow::datawindow(QWidget* parent) : QWidget(parent) {
     auto* box = new split_box(this, left_);
     box->setObjectName("split_box");
     left_->addScrollBarWidget(box, Qt::AlignLeft);
+    // The second pane's bar too: both panes show the same rows, side by side.
     left_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    right_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The bar between the panes dragged to the left edge folds the first pane away: one pane.
     splitter_->setCollapsible(0, true);
     connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) {

@@ -469,6 +469,8 @@ TEST(grid_view, the_split_box_and_the_bar_split_and_join_the_panes) {
     EXPECT_EQ(g.grid.horizontal_split(), int(ui::px_to_units(250)));
     ASSERT_TRUE(g.pane(2)->isVisible());
     EXPECT_GT(g.pane(2)->width(), 250);
+    EXPECT_EQ(g.pane(1)->viewport()->height(), g.pane(2)->viewport()->height())
+        << "both panes show the same rows";
 
     // The right pane's own scroll bar moves it alone; rows stay side by side.
     g.pane(2)->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
