@@ -37,6 +37,8 @@ struct ini_settings {
     // Our own switches beyond the original settings: "YES" in any letter case turns each on.
     QString iv_ini_catalog_odbc;  // CATALOG_ODBC: DESC, TAB, SYS, KEY through ODBC's catalog
     QString iv_ini_cut_by_dbms;   // CUT_BY_DBMS: scripts cut by the connected database's rules
+    // NULLTEXT: the text NULL cells of the grids show, as written ("" = they show empty).
+    QString iv_ini_nulltext;
 
     static bool is_on(const QString& p_switch) {
         return p_switch.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;

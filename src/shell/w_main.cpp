@@ -376,6 +376,7 @@ void w_main::wf_reflect_ini_setting() {
     const bool colouring = iv_ini.iv_ini_sqlcolor.toUpper() == QLatin1String("YES");
     for (int i = 1; i <= page_count; ++i) {
         set_sql_colouring(wf_get_tabpage(i)->mle_sql, colouring);
+        wf_get_tabpage(i)->dw_1->set_null_marker(iv_ini.iv_ini_nulltext);
     }
     reflect_sheet_keeping();
 }

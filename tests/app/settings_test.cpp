@@ -127,6 +127,14 @@ TEST_F(Settings, CatalogAndCuttingSwitchesAreOffByDefault) {
         ini_settings::is_on(read_ini_settings(write({"CUT_BY_DBMS=1"})).iv_ini_cut_by_dbms));
 }
 
+// The NULL marker: none when the key is missing or empty, else the key's text as written.
+TEST_F(Settings, TheNullMarkerIsTheKeysTextAndNoneWithoutIt) {
+    EXPECT_EQ(read_ini_settings(write({"ID=x"})).iv_ini_nulltext, "");
+    EXPECT_EQ(read_ini_settings(write({"NULLTEXT="})).iv_ini_nulltext, "");
+    EXPECT_EQ(read_ini_settings(write({"nulltext=(null)"})).iv_ini_nulltext, "(null)");
+    EXPECT_EQ(read_ini_settings(write({"NULLTEXT=＜空＞"})).iv_ini_nulltext, "＜空＞");
+}
+
 // The settings file that make run puts into the run folder.
 TEST(SampleSettings, PreselectTheSampleDataSource) {
     const QString path = QFileInfo(__FILE__).absolutePath() + "/../../data/kavot.ini";
@@ -151,6 +159,7 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_EQ(s.iv_ini_sqlcolor, "YES");
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_catalog_odbc));
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_cut_by_dbms));
+    EXPECT_EQ(s.iv_ini_nulltext, "(null)");
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {

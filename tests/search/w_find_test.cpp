@@ -686,6 +686,16 @@ TEST_F(find_window, a_hit_scrolls_the_pane_that_holds_the_column) {
     }
 }
 
+// The NULL marker is only painted: the search never finds it.
+TEST_F(find_window, never_finds_the_null_marker) {
+    reload_with({"NULLTEXT=(null)"});
+    seven_rows();
+    ASSERT_EQ(grid()->null_marker(), "(null)");
+    open();
+    EXPECT_EQ(search("null"), ended);
+    EXPECT_EQ(search("("), ended);
+}
+
 TEST_F(find_window, finds_numbers_and_dates_of_a_postgresql_result_but_never_nulls) {
     db = test_support::make_pg_database();
     connect_as(kavot::dbms_other, db);

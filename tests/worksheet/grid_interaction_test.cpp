@@ -229,6 +229,44 @@ TEST_F(grid_interaction, a_date_condition_on_oracle_reads_the_value_with_to_date
     EXPECT_EQ(editor_after([&] { page()->uf_sql_filter(1, 9); }), "WHERE ");  // no column 9
 }
 
+// After F5 the first cell has the focus but no open editor: it shows like its column until
+// the user types into it.
+TEST_F(grid_interaction, the_first_cell_waits_for_the_user_to_edit_it) {
+    five_columns();
+    EXPECT_EQ(grid()->get_row(), 1);
+    EXPECT_EQ(grid()->cell_editor(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), pane());
+    EXPECT_TRUE(Qt::Alignment(pane()->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt()) &
+                Qt::AlignRight);
+    QTest::keyClick(pane(), Qt::Key_3);
+    auto* edit = qobject_cast<QLineEdit*>(grid()->cell_editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->text(), "3");
+    QTest::keyClick(edit, Qt::Key_Return);  // stored, and the next row's cell is edited
+    EXPECT_EQ(grid()->get_item_text(1, 1), "3");
+    EXPECT_EQ(grid()->get_row(), 2);
+    EXPECT_NE(grid()->cell_editor(), nullptr);
+}
+
+// NULLTEXT: NULL cells show the marker, an empty text does not; a cell condition still sees
+// the NULL, and without the key the marker goes on the next reload.
+TEST_F(grid_interaction, null_cells_show_the_settings_marker_but_conditions_see_the_null) {
+    reload_with({"NULLTEXT=(null)"});
+    five_columns();
+    for (int i = 1; i <= w_main::page_count; ++i) {
+        EXPECT_EQ(window->wf_get_tabpage(i)->dw_1->null_marker(), "(null)") << i;
+    }
+    EXPECT_EQ(pane()->model()->index(1, 1).data().toString(), "(null)");
+    EXPECT_EQ(pane()->model()->index(0, 1).data().toString(), "one");
+    EXPECT_EQ(editor_after([&] { click_cell(2, 2, Qt::AltModifier); }), "WHERE b IS NULL");
+    EXPECT_EQ(editor_after([&] { click_cell(2, 3, Qt::AltModifier); }), "WHERE c IS NULL");
+
+    reload_with({"ID=x"});
+    EXPECT_EQ(grid()->null_marker(), "");
+    EXPECT_EQ(pane()->model()->index(1, 1).data().toString(), "");
+}
+
 TEST_F(grid_interaction, keys_move_the_caret_and_the_cell_at_the_ends_of_the_text) {
     five_columns();
     grid()->set_row(1);

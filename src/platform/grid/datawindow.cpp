@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int split_handle_pixels = 5;  // the bar between the two panes
+constexpr int min_split_pixels = 8;     // a split nearer the left edge makes one pane again
 constexpr int drain_slice_millis = 10;  // the longest the user-interface thread appends at once
 
 }  // namespace
@@ -66,6 +67,20 @@ datawindow::datawindow(QWidget* parent) : QWidget(parent) {
     left_->setObjectName("pane_1");
     right_->setObjectName("pane_2");
     right_->hide();
+    // The split box sits at the left end of the first pane's scroll bar, so that bar always shows.
+    auto* box = new split_box(this, left_);
+    box->setObjectName("split_box");
+    left_->addScrollBarWidget(box, Qt::AlignLeft);
+    // The second pane's bar too: both panes show the same rows, side by side.
+    left_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    right_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar between the panes dragged to the left edge folds the first pane away: one pane.
+    splitter_->setCollapsible(0, true);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) {
+        if (position < min_split_pixels) {
+            set_horizontal_split(0);
+        }
+    });
     connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, right_->verticalScrollBar(),
             &QScrollBar::setValue);
     connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(),
@@ -281,7 +296,7 @@ void datawindow::append_batch(std::uint64_t generation, const grid_storage& rows
         return;
     }
     if (before == 0 && storage_.row_count() > 0) {
-        set_current(1, std::max(1, current_column_), true);
+        set_current(1, std::max(1, current_column_), true, false);
     }
 }
 
@@ -302,7 +317,7 @@ void datawindow::finish_retrieve(std::uint64_t generation, long code, const QStr
         report_db_error(code, text);
     }
     if (storage_.row_count() > 0 && current_row_ == 0) {
-        set_current(1, std::max(1, current_column_), true);
+        set_current(1, std::max(1, current_column_), true, false);
     }
     emit retrieve_end(storage_.row_count());
 }
@@ -330,7 +345,7 @@ int datawindow::db_cancel() {
 
 // ---- rows and cells -----------------------------------------------------------------------
 
-void datawindow::set_current(long row, int column, bool notify) {
+void datawindow::set_current(long row, int column, bool notify, bool edit) {
     if (row < 0 || row > row_count() || column < 0 || column > column_count()) {
         return;
     }
@@ -342,6 +357,7 @@ void datawindow::set_current(long row, int column, bool notify) {
     current_row_ = row;
     current_column_ = column;
     has_pending_text_ = false;
+    edit_current_ = edit;
     if (row > 0 && column > 0) {
         move_current_silently(row);
     }
@@ -351,7 +367,7 @@ void datawindow::set_current(long row, int column, bool notify) {
         }
         emit item_focus_changed(row, column);
     }
-    if (changed) {
+    if (changed && edit) {
         open_editor();
     }
 }
@@ -365,6 +381,10 @@ void datawindow::open_editor() {
     const QModelIndex index = model_->index(int(current_row_ - 1), current_column_ - 1);
     view->open_editor_at(index);
     if (auto* edit = qobject_cast<QLineEdit*>(delegate_->editor())) {
+        if (has_pending_text_) {
+            edit->setText(pending_text_);  // set while the cell was not yet being edited
+            has_pending_text_ = false;
+        }
         if (hasFocus() || view->hasFocus() || left_->hasFocus() || right_->hasFocus()) {
             edit->setFocus();
         }
@@ -422,12 +442,27 @@ void datawindow::set_focus() {
     left_->setFocus();
     if (QWidget* edit = delegate_->editor()) {
         edit->setFocus();
-    } else {
-        open_editor();
-        if (QWidget* opened = delegate_->editor()) {
-            opened->setFocus();
-        }
+    } else if (edit_current_) {
+        begin_edit();
     }
+}
+
+bool datawindow::begin_edit() {
+    edit_current_ = true;
+    if (delegate_->editor() == nullptr) {
+        open_editor();
+    }
+    QWidget* edit = delegate_->editor();
+    if (edit != nullptr) {
+        edit->setFocus();
+    }
+    return edit != nullptr;
+}
+
+void datawindow::set_null_marker(const QString& text) {
+    null_marker_ = text;
+    left_->viewport()->update();
+    right_->viewport()->update();
 }
 
 int datawindow::set_item(long row, int column, const QVariant& value) {
@@ -845,6 +880,7 @@ void datawindow::set_horizontal_split(int units) {
         right_->hide();
         right_->setModel(nullptr);
         left_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        splitter_->setSizes({std::max(1, width()), 0});  // also after the first pane was folded
         return;
     }
     if (right_->model() == nullptr) {
@@ -860,6 +896,15 @@ void datawindow::set_horizontal_split(int units) {
     const int total = std::max(width(), ui::units_to_px(units) + 40);
     splitter_->setSizes(
         {ui::units_to_px(units), total - ui::units_to_px(units) - split_handle_pixels});
+}
+
+void datawindow::drag_split_to(int x) {
+    const int widest = width() - min_split_pixels - split_handle_pixels;
+    if (x < min_split_pixels || widest < min_split_pixels) {
+        set_horizontal_split(0);
+        return;
+    }
+    set_horizontal_split(int(ui::px_to_units(std::min(x, widest))));
 }
 
 int datawindow::horizontal_scroll_position() const {

@@ -88,8 +88,14 @@ class datawindow : public QWidget {
     int set_column(int column);   // 1, or -1 when out of range
     int scroll_to_row(long row);  // past the end: the last row
     void set_redraw(bool on);
-    // Gives the grid the keyboard focus (the current cell's editor when it is editable).
+    // Gives the grid the keyboard focus: the current cell's editor when it is editable and was
+    // moved to (not the first cell a retrieve picked, which waits for the user to edit it).
     void set_focus();
+
+    // A text NULL cells show, grey and italic, in place of nothing ("" shows them empty). Only
+    // the panes show it: values, exports, copies and the editor keep the NULL.
+    void set_null_marker(const QString& text);
+    const QString& null_marker() const { return null_marker_; }
 
     QVariant get_item(long row, int column) const { return storage_.item(row, column); }
     QString get_item_text(long row, int column) const { return storage_.item_text(row, column); }
@@ -210,6 +216,9 @@ class datawindow : public QWidget {
     void set_horizontal_scroll_position(int units);
     int horizontal_scroll_position2() const;
     void set_horizontal_scroll_position2(int units);
+    // The user dragged the split box to x (pixels from the grid's left edge): split there, or
+    // one pane again near the left edge.
+    void drag_split_to(int x);
     // First row shown at the top of the panes.
     long first_visible_row() const;
 
@@ -229,6 +238,9 @@ class datawindow : public QWidget {
     bool moving_current() const { return syncing_current_; }
     // The user made a cell current: the grid accepts the open edit and notifies.
     void make_current(long row, int column) { set_current(row, column, true); }
+    // The user starts to edit the current cell (a typed character, a click on it): its editor
+    // opens with the focus. False when the cell cannot be edited.
+    bool begin_edit();
     QWidget* cell_editor() const;
 
   signals:
@@ -257,7 +269,8 @@ class datawindow : public QWidget {
   private:
     void apply_layout();  // widths, fonts, row height into the views
     void apply_pointers();
-    void set_current(long row, int column, bool notify);
+    // `edit`: the cell's editor opens; a retrieve's first cell waits for the user instead.
+    void set_current(long row, int column, bool notify, bool edit = true);
     void open_editor();
     void delete_editor_text();
     void move_current_silently(long row);  // the views follow, no notification  // the editor shows
@@ -287,6 +300,8 @@ class datawindow : public QWidget {
     bool reject_keeps_focus_ = false;  // the last rejected value keeps the focus in its cell
     bool syncing_current_ = false;     // moving the views' current cell ourselves, or rows
     bool has_pending_text_ = false;    // an edit text set while no editor was open
+    bool edit_current_ = false;        // the current cell takes its editor with the focus
+    QString null_marker_;
     QString pending_text_;
     grid_import::failure import_failure_;  // of the last import
     grid_storage import_rows_;             // imported rows not yet appended

@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -64,16 +66,23 @@ QVariant grid_model::data(const QModelIndex& index, int role) const {
     const bool selected = owner_->is_selected(row) || owner_->in_selected_range(row, column);
     switch (role) {
         case Qt::DisplayRole:
-            return display_text(owner_->storage().value(row, column));
+            return marked_null(row, column) ? owner_->null_marker()
+                                            : display_text(owner_->storage().value(row, column));
         case Qt::EditRole:
             return owner_->get_item_text(row, column);
         case Qt::BackgroundRole:
             return selected ? QBrush(QColor(0, 0, 128))
                             : QBrush(ui::to_qcolor(owner_->cell_background(row, column)));
         case Qt::ForegroundRole:
+            if (marked_null(row, column)) {
+                return selected ? QBrush(QColor(192, 192, 192)) : QBrush(QColor(128, 128, 128));
+            }
             return selected ? QBrush(Qt::white) : QBrush(Qt::black);
-        case Qt::FontRole:
-            return qt_font(owner_->description().column_style.font);
+        case Qt::FontRole: {
+            QFont font = qt_font(owner_->description().column_style.font);
+            font.setItalic(marked_null(row, column));
+            return font;
+        }
         case Qt::TextAlignmentRole: {
             const value_kind k = owner_->storage().kind(column);
             const bool number =
@@ -83,6 +92,10 @@ QVariant grid_model::data(const QModelIndex& index, int role) const {
         default:
             return {};
     }
+}
+
+bool grid_model::marked_null(long row, int column) const {
+    return !owner_->null_marker().isEmpty() && owner_->is_item_null(row, column);
 }
 
 QVariant grid_model::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -189,7 +202,14 @@ void grid_view::mousePressEvent(QMouseEvent* event) {
     if (kind == 2 || owner_->last_click_handled_by_handler()) {
         return;
     }
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    const bool on_current = hit.isValid() && hit == currentIndex();
     QTableView::mousePressEvent(event);
+    // A click on another cell moves there with its editor; one on the current cell, which
+    // waits to be edited, starts the edit.
+    if (on_current && owner_->cell_editor() == nullptr) {
+        owner_->begin_edit();
+    }
 }
 
 void grid_view::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -213,6 +233,15 @@ void grid_view::keyPressEvent(QKeyEvent* event) {
     if (QWidget* edit = owner_->cell_editor(); edit != nullptr && edit->hasFocus()) {
         return;  // a key the cell editor left: its notification went out already
     }
+    // A character typed on a cell that is not yet being edited starts the edit with it (the
+    // editor's key notification reports it).
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!event->text().isEmpty() && event->text().front().isPrint() &&
+        !(event->modifiers() & commands) && owner_->begin_edit()) {
+        QKeyEvent typed(event->type(), event->key(), event->modifiers(), event->text());
+        QCoreApplication::sendEvent(owner_->cell_editor(), &typed);
+        return;
+    }
     emit owner_->key(event->key(), event->modifiers());
     const long row = owner_->get_row();
     const int column = owner_->get_column();
@@ -230,6 +259,16 @@ void grid_view::keyPressEvent(QKeyEvent* event) {
         default:
             QTableView::keyPressEvent(event);
     }
+}
+
+void grid_view::inputMethodEvent(QInputMethodEvent* event) {
+    // Text composed by an input method starts the edit like a typed character.
+    if ((!event->commitString().isEmpty() || !event->preeditString().isEmpty()) &&
+        owner_->begin_edit()) {
+        QCoreApplication::sendEvent(owner_->cell_editor(), event);
+        return;
+    }
+    QTableView::inputMethodEvent(event);
 }
 
 void grid_view::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -257,13 +296,45 @@ void grid_view::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
+// ---- split box --------------------------------------------------------------------------
+
+split_box::split_box(datawindow* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+    setCursor(Qt::SplitHCursor);
+    setAccessibleName(QStringLiteral("分割"));
+}
+
+void split_box::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    painter.setPen(palette().dark().color());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void split_box::mousePressEvent(QMouseEvent* event) {
+    dragging_ = event->button() == Qt::LeftButton;
+}
+
+void split_box::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_) {
+        owner_->drag_split_to(mapTo(owner_, event->position().toPoint()).x());
+    }
+}
+
+void split_box::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragging_ && event->button() == Qt::LeftButton) {
+        dragging_ = false;
+        owner_->drag_split_to(mapTo(owner_, event->position().toPoint()).x());
+    }
+}
+
 // ---- editor -----------------------------------------------------------------------------
 
 QWidget* grid_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                     const QModelIndex&) const {
+                                     const QModelIndex& index) const {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName("dw_edit");
     edit->setFrame(false);
+    edit->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
     // A line edit keeps 32,767 characters by default: a longer value would be cut short the
     // moment the cell was left, and the cut value stored.
     edit->setMaxLength(std::numeric_limits<int>::max());

@@ -40,6 +40,7 @@ class grid_model : public QAbstractTableModel {
     void headings_changed() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 
   private:
+    bool marked_null(long row, int column) const;  // a NULL shown as the grid's marker
     datawindow* owner_;
 };
 
@@ -74,6 +75,7 @@ class grid_view : public QTableView {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     using QTableView::edit;
@@ -84,6 +86,26 @@ class grid_view : public QTableView {
   private:
     datawindow* owner_;
     grid_header* header_;
+};
+
+// The box at the left end of the first pane's horizontal scroll bar: dragging it to the right
+// splits the grid into two panes at the pointer, back to the left edge makes one pane again.
+class split_box : public QWidget {
+    Q_OBJECT
+
+  public:
+    split_box(datawindow* owner, QWidget* parent);
+    QSize sizeHint() const override { return {8, 8}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    datawindow* owner_;
+    bool dragging_ = false;
 };
 
 // The cell editor: a line edit whose keys reach the grid's key notification first, and whose

@@ -7,12 +7,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_values.h"
 #include "platform/grid/grid_widths.h"
+#include "platform/ui/layout_units.h"
 #include "support/scripted_ui.h"
 
 namespace {
@@ -436,6 +438,73 @@ TEST(grid_view, two_panes_keep_their_own_horizontal_scroll_position) {
     g.grid.set_horizontal_split(0);
     EXPECT_EQ(g.grid.horizontal_split(), 0);
     EXPECT_FALSE(g.pane(2)->isVisible());
+}
+
+// The user splits the grid with the box at the left end of the horizontal scroll bar, scrolls
+// the right pane alone, and makes one pane again with the box or the bar between the panes.
+TEST(grid_view, the_split_box_and_the_bar_split_and_join_the_panes) {
+    shown_grid g(50);
+    for (int c = 1; c <= 3; ++c) {
+        g.grid.set_column_width(c, 2000);  // wider than either pane
+    }
+    QApplication::processEvents();
+    auto* box = g.grid.findChild<QWidget*>("split_box");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const QScrollBar* bar = g.pane(1)->horizontalScrollBar();
+    const QRect box_rect(box->mapTo(&g.grid, QPoint(0, 0)), box->size());
+    const QRect bar_rect(bar->mapTo(&g.grid, QPoint(0, 0)), bar->size());
+    EXPECT_LT(box_rect.left(), 4) << "at the grid's left edge";
+    EXPECT_LE(box_rect.right(), bar_rect.left()) << "left of the scroll bar";
+    EXPECT_TRUE(box_rect.intersects(QRect(0, bar_rect.top(), g.grid.width(), bar_rect.height())));
+
+    // Drag the box (x in the grid's pixels) and let go.
+    const auto drag_box = [&](std::initializer_list<int> xs) {
+        const int y = box_rect.center().y();
+        QTest::mousePress(box, Qt::LeftButton, {}, box->rect().center());
+        int last = 0;
+        for (int x : xs) {
+            QTest::mouseMove(box, box->mapFrom(&g.grid, QPoint(x, y)));
+            last = x;
+        }
+        QTest::mouseRelease(box, Qt::LeftButton, {}, box->mapFrom(&g.grid, QPoint(last, y)));
+        QApplication::processEvents();
+    };
+    drag_box({100, 200, 250});
+    EXPECT_EQ(g.grid.horizontal_split(), int(ui::px_to_units(250)));
+    ASSERT_TRUE(g.pane(2)->isVisible());
+    EXPECT_GT(g.pane(2)->width(), 250);
+    EXPECT_EQ(g.pane(1)->viewport()->height(), g.pane(2)->viewport()->height())
+        << "both panes show the same rows";
+
+    // The right pane's own scroll bar moves it alone; rows stay side by side.
+    g.pane(2)->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GT(g.grid.horizontal_scroll_position2(), 0);
+    EXPECT_EQ(g.grid.horizontal_scroll_position(), 0);
+    g.pane(2)->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GT(g.pane(1)->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(g.pane(1)->verticalScrollBar()->value(), g.pane(2)->verticalScrollBar()->value());
+
+    // The box back to the left edge: one pane.
+    drag_box({100, 2});
+    EXPECT_EQ(g.grid.horizontal_split(), 0);
+    EXPECT_FALSE(g.pane(2)->isVisible());
+
+    // Split again, then drag the bar between the panes to the left edge: one pane, full width.
+    drag_box({300});
+    ASSERT_EQ(g.grid.horizontal_split(), int(ui::px_to_units(300)));
+    auto* splitter = g.grid.findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, handle->mapFrom(&g.grid, QPoint(150, grip.y())));
+    QTest::mouseMove(handle, handle->mapFrom(&g.grid, QPoint(1, grip.y())));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(&g.grid, QPoint(1, grip.y())));
+    QApplication::processEvents();
+    EXPECT_EQ(g.grid.horizontal_split(), 0);
+    EXPECT_FALSE(g.pane(2)->isVisible());
+    EXPECT_EQ(g.pane(1)->width(), g.grid.width());
 }
 
 TEST(grid_view, attributes_read_back_what_was_set) {
