@@ -18,18 +18,16 @@
 #include "connect/connection_state.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
+#include "platform/ui/place.h"
 #include "platform/ui/ui.h"
 #include "text/string_functions.h"
+
+using ui::place;
 
 namespace {
 
 const QString font_face = QStringLiteral("ＭＳ ゴシック");
 constexpr int password_role = Qt::UserRole;  // the real password behind a masked entry
-
-void place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(ui::units_to_px(x), ui::units_to_px(y), ui::units_to_px(width),
-                   ui::units_to_px(height));
-}
 
 // A drop-down list: its stored height includes the opened list, so only x, y and width apply.
 void place_list(QComboBox* w, int x, int y, int width) {

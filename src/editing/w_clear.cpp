@@ -7,15 +7,11 @@
 #include <QStyle>
 
 #include "platform/ui/layout_units.h"
+#include "platform/ui/place.h"
 
-namespace {
+using ui::place;
 
-void place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(ui::units_to_px(x), ui::units_to_px(y), ui::units_to_px(width),
-                   ui::units_to_px(height));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 w_clear::w_clear(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("w_clear"));

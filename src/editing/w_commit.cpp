@@ -10,13 +10,11 @@
 #include <QStyle>
 
 #include "platform/ui/layout_units.h"
+#include "platform/ui/place.h"
+
+using ui::place;
 
 namespace {
-
-void place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(ui::units_to_px(x), ui::units_to_px(y), ui::units_to_px(width),
-                   ui::units_to_px(height));
-}
 
 // "ＭＳ ゴシック": Japanese, fixed pitch, modern family.
 QFont gothic(int points) {

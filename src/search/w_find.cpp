@@ -14,19 +14,17 @@
 #include "app/constants.h"
 #include "platform/grid/datawindow.h"
 #include "platform/ui/layout_units.h"
+#include "platform/ui/place.h"
 #include "platform/ui/ui.h"
 #include "search/grid_search.h"
 #include "worksheet/u_tabpage.h"
+
+using ui::place;
 
 namespace {
 
 const QString search_caption = QStringLiteral("検索");
 const QString stop_caption = QStringLiteral("中止");
-
-void place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(ui::units_to_px(x), ui::units_to_px(y), ui::units_to_px(width),
-                   ui::units_to_px(height));
-}
 
 template <typename control>
 control* make(QWidget* parent, const char* name, const QString& text) {

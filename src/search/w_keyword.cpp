@@ -15,15 +15,13 @@
 #include "app/constants.h"
 #include "app/settings.h"
 #include "platform/ui/layout_units.h"
+#include "platform/ui/place.h"
 #include "platform/ui/qt_color.h"
 #include "search/keyword_list.h"
 
-namespace {
+using ui::place;
 
-void place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(ui::units_to_px(x), ui::units_to_px(y), ui::units_to_px(width),
-                   ui::units_to_px(height));
-}
+namespace {
 
 QFont font_of(const QString& family, int points) {
     QFont font(family);

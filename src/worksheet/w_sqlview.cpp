@@ -5,15 +5,13 @@
 #include <QStyle>
 
 #include "platform/ui/layout_units.h"
+#include "platform/ui/place.h"
 #include "platform/ui/ui.h"
 #include "worksheet/editor_text.h"
 
-namespace {
+using ui::place;
 
-void place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(ui::units_to_px(x), ui::units_to_px(y), ui::units_to_px(width),
-                   ui::units_to_px(height));
-}
+namespace {
 
 QFont gothic(int points) {
     QFont font(QStringLiteral("ＭＳ ゴシック"));
