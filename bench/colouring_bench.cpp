@@ -25,19 +25,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "shell/kavotapp.h"
 #include "shell/sheet_keeper.h"
 #include "shell/w_main.h"
 #include "worksheet/sql_highlighter.h"
 #include "worksheet/u_tabpage.h"
 
-namespace {
+using bench::env_number;
 
-long env_number(const char* name, long fallback) {
-    bool ok = false;
-    const long n = qEnvironmentVariable(name).toLong(&ok);
-    return ok && n > 0 ? n : fallback;
-}
+namespace {
 
 QString script_of(qsizetype bytes) {
     const QString line = QStringLiteral(

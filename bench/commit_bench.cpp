@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "editing/grid_commit.h"
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_update.h"
@@ -32,13 +33,9 @@
 #error KAVOT_SOURCE_DIR must name the source tree
 #endif
 
-namespace {
+using bench::env_number;
 
-long env_number(const char* name, long fallback) {
-    bool ok = false;
-    const long n = qEnvironmentVariable(name).toLong(&ok);
-    return ok && n > 0 ? n : fallback;
-}
+namespace {
 
 bool run(const QString& program, const QStringList& args) {
     QProcess p;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_save.h"
 #include "platform/textfile/cp932.h"
@@ -35,13 +36,11 @@
 #include "shell/w_main.h"
 #include "worksheet/u_tabpage.h"
 
-namespace {
+using bench::env_number;
+using bench::peak_meter;
+using bench::status_kb;
 
-long env_number(const char* name, long fallback) {
-    bool ok = false;
-    const long n = qEnvironmentVariable(name).toLong(&ok);
-    return ok && n > 0 ? n : fallback;
-}
+namespace {
 
 // ---- the grid -------------------------------------------------------------------------------
 
@@ -80,31 +79,6 @@ grid_storage make_grid(long rows) {
 }
 
 // ---- memory -----------------------------------------------------------------------------------
-
-long status_kb(const char* field) {
-    QFile f("/proc/self/status");
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
-}
-
-// Peak resident growth of a piece of work: the kernel's high-water mark is reset first.
-struct peak_meter {
-    long start_kb = 0;
-    peak_meter() {
-        malloc_trim(0);
-        QFile refs("/proc/self/clear_refs");
-        if (refs.open(QIODevice::WriteOnly)) {
-            refs.write("5");
-        }
-        start_kb = status_kb("VmRSS:");
-    }
-    double growth_bytes() const { return double(status_kb("VmHWM:") - start_kb) * 1024.0; }
-};
 
 // ---- baselines ------------------------------------------------------------------------------
 

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_description.h"
 #include "platform/grid/grid_fetch.h"
@@ -40,6 +41,10 @@
 #ifndef KAVOT_SOURCE_DIR
 #error KAVOT_SOURCE_DIR must name the source tree
 #endif
+
+using bench::peak_meter;
+using bench::samples;
+using bench::status_kb;
 
 namespace {
 
@@ -57,46 +62,7 @@ int rounds_wanted() {
 
 const QString query = QStringLiteral("SELECT c1, c2, c3, c4, c5, c6, c7, c8, c9, c10 FROM b");
 
-// Repeated measurements of one figure.
-struct samples {
-    std::vector<double> values;
-    void add(double v) { values.push_back(v); }
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-};
-
 // ---- memory ---------------------------------------------------------------------------------
-
-long status_kb(const char* field) {
-    QFile f("/proc/self/status");
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
-}
-
-// Peak resident growth of a piece of work, in bytes: the kernel's high-water mark is reset
-// first (clear_refs 5), so the peak belongs to this piece alone.
-struct peak_meter {
-    long start_kb = 0;
-    peak_meter() {
-        malloc_trim(0);
-        QFile refs("/proc/self/clear_refs");
-        if (refs.open(QIODevice::WriteOnly)) {
-            refs.write("5");
-        }
-        start_kb = status_kb("VmRSS:");
-    }
-    double growth_bytes() const { return double(status_kb("VmHWM:") - start_kb) * 1024.0; }
-};
 
 // ---- baseline: a plain block-fetch loop copying the values into vectors -------------------
 

@@ -16,20 +16,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/kavotapp.h"
+#include "bench_support.h"
 #include "platform/grid/datawindow.h"
 #include "platform/textfile/textfile.h"
 #include "platform/ui/ui.h"
+#include "shell/kavotapp.h"
 #include "shell/w_main.h"
 #include "worksheet/u_tabpage.h"
 
-namespace {
+using bench::env_number;
 
-long env_number(const char* name, long fallback) {
-    bool ok = false;
-    const long n = qEnvironmentVariable(name).toLong(&ok);
-    return ok && n > 0 ? n : fallback;
-}
+namespace {
 
 grid_description bench_description() {
     struct column_spec {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
@@ -22,13 +23,9 @@
 #include "shell/w_main.h"
 #include "worksheet/u_tabpage.h"
 
-namespace {
+using bench::env_number;
 
-long env_number(const char* name, long fallback) {
-    bool ok = false;
-    const long n = qEnvironmentVariable(name).toLong(&ok);
-    return ok && n > 0 ? n : fallback;
-}
+namespace {
 
 const QString query = QStringLiteral("SELECT id, name, amount, day, note FROM b");
 

@@ -20,17 +20,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "shell/kavotapp.h"
 #include "shell/w_main.h"
 #include "worksheet/u_tabpage.h"
 
-namespace {
+using bench::env_number;
 
-long env_number(const char* name, long fallback) {
-    bool ok = false;
-    const long n = qEnvironmentVariable(name).toLong(&ok);
-    return ok && n > 0 ? n : fallback;
-}
+namespace {
 
 // A script of about `bytes` characters in lines of a typical statement; its last line is a
 // statement too (no empty line to type into at the end).

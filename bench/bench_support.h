@@ -1,0 +1,64 @@
+#pragma once
+// What every benchmark needs: its sizes from the environment, repeated measures with their
+// minimum and median, and the peak memory of a piece of work.
+
+#include <malloc.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace bench {
+
+// A positive number from the environment (KAVOT_BENCH_ROWS, KAVOT_BENCH_ROUNDS, ...), else
+// the fallback.
+inline long env_number(const char* name, long fallback) {
+    bool ok = false;
+    const long n = qEnvironmentVariable(name).toLong(&ok);
+    return ok && n > 0 ? n : fallback;
+}
+
+// Repeated measurements of one figure.
+struct samples {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double min() const { return *std::min_element(values.begin(), values.end()); }
+    double median() const {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+};
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+inline long status_kb(const char* field) {
+    QFile f("/proc/self/status");
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+// Peak resident growth of a piece of work, in bytes: the kernel's high-water mark is reset
+// first (clear_refs 5), so the peak belongs to this piece alone.
+struct peak_meter {
+    long start_kb = 0;
+    peak_meter() {
+        malloc_trim(0);
+        QFile refs("/proc/self/clear_refs");
+        if (refs.open(QIODevice::WriteOnly)) {
+            refs.write("5");
+        }
+        start_kb = status_kb("VmRSS:");
+    }
+    double growth_bytes() const { return double(status_kb("VmHWM:") - start_kb) * 1024.0; }
+};
+
+}  // namespace bench
