@@ -15,8 +15,13 @@ namespace {
 // Colouring one turn of the event loop may take before the rest waits for the next turn.
 constexpr qint64 slice_ms = 8;
 
-constexpr int state_outside = 0;  // block state: the next line starts outside a comment
-constexpr int state_inside = 1;   // the next line starts inside a block comment
+// Block states: 0 (or Qt's -1 before the first colouring) when the next line starts outside
+// any span, the depth of the block comment it starts inside, or one of these for a quoted text.
+constexpr int state_outside = 0;
+constexpr int state_in_text = -2;          // '...'
+constexpr int state_in_escaped_text = -3;  // E'...'
+constexpr int state_in_name = -4;          // "..."
+constexpr int state_in_first_tag = -5;     // $tag$ ... : this minus the tag's place in tags_
 
 // The words of standard SQL and of the common dialects that a script is read by.
 const std::unordered_set<std::u16string_view>& keywords() {
@@ -156,18 +161,32 @@ QTextCharFormat format_of(sql_colour colour) {
 
 }  // namespace
 
-QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
+namespace {
+
+template <sql_dialect dialect>
+QList<sql_colour_span> colour_spans(QStringView line, sql_scan_state& state) {
     QList<sql_colour_span> spans;
+    if (sql_is_meta_command<dialect>(line, state)) {
+        spans.append({0, int(line.size()), sql_colour::dropped});
+        return spans;
+    }
     const char16_t* const begin = line.utf16();
     const char16_t* const end = begin + line.size();
-    qsizetype plain_from = 0;
-    const char16_t* stop = sql_scan_line(
-        begin, end, in_comment, [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+    qsizetype plain_from = 0;  // the plain SQL is read for its words in one piece
+    const char16_t* stop = sql_scan_line<dialect>(
+        begin, end, state, [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+            if (kind == sql_span_kind::plain) {
+                return true;
+            }
             add_words(line, plain_from, from - begin, spans);
             plain_from = to - begin;
-            if (kind != sql_span_kind::statement_end && to > from) {
+            if (kind == sql_span_kind::statement_end) {
+                return false;
+            }
+            if (to > from) {
                 spans.append({int(from - begin), int(to - from), colour_of(kind)});
             }
+            return true;
         });
     add_words(line, plain_from, stop - begin, spans);
     if (stop < end) {
@@ -176,7 +195,31 @@ QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
     return spans;
 }
 
-sql_highlighter::sql_highlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+}  // namespace
+
+QList<sql_colour_span> sql_colour_spans(QStringView line, sql_dialect dialect,
+                                        sql_scan_state& state) {
+    switch (dialect) {
+        case sql_dialect::postgresql:
+            return colour_spans<sql_dialect::postgresql>(line, state);
+        case sql_dialect::oracle:
+            return colour_spans<sql_dialect::oracle>(line, state);
+        case sql_dialect::standard:
+            break;
+    }
+    return colour_spans<sql_dialect::standard>(line, state);
+}
+
+QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
+    sql_scan_state state;
+    state.comment_depth = in_comment ? 1 : 0;
+    QList<sql_colour_span> spans = colour_spans<sql_dialect::standard>(line, state);
+    in_comment = state.in_comment();
+    return spans;
+}
+
+sql_highlighter::sql_highlighter(QTextDocument* document, sql_dialect dialect)
+    : QSyntaxHighlighter(document), dialect_(dialect) {}
 
 void sql_highlighter::highlightBlock(const QString& text) {
     if (!slice_.isValid()) {
@@ -186,18 +229,62 @@ void sql_highlighter::highlightBlock(const QString& text) {
         defer_current_block();
         return;
     }
-    const int before = previousBlockState();
-    bool in_comment = before == state_inside;
+    sql_scan_state state = scan_state_of(previousBlockState());
     static const QTextCharFormat formats[] = {
         format_of(sql_colour::keyword),      format_of(sql_colour::number),
         format_of(sql_colour::quoted_text),  format_of(sql_colour::quoted_name),
         format_of(sql_colour::line_comment), format_of(sql_colour::block_comment),
         format_of(sql_colour::dropped),
     };
-    for (const sql_colour_span& span : sql_colour_spans(text, in_comment)) {
+    for (const sql_colour_span& span : sql_colour_spans(text, dialect_, state)) {
         setFormat(span.start, span.length, formats[int(span.colour)]);
     }
-    setCurrentBlockState(in_comment ? state_inside : state_outside);
+    setCurrentBlockState(block_state_of(state));
+}
+
+void sql_highlighter::set_dialect(sql_dialect dialect) {
+    if (dialect != dialect_) {
+        dialect_ = dialect;
+        rehighlight();
+    }
+}
+
+int sql_highlighter::block_state_of(const sql_scan_state& state) {
+    if (state.in_comment()) {
+        return state.comment_depth;
+    }
+    switch (state.quote) {
+        case 0:
+            return state_outside;
+        case u'"':
+            return state_in_name;
+        case u'$': {
+            qsizetype at = tags_.indexOf(state.tag);
+            if (at < 0) {
+                at = tags_.size();
+                tags_.append(state.tag);
+            }
+            return state_in_first_tag - int(at);
+        }
+        default:
+            return state.escapes ? state_in_escaped_text : state_in_text;
+    }
+}
+
+sql_scan_state sql_highlighter::scan_state_of(int block_state) const {
+    sql_scan_state state;
+    if (block_state > 0) {
+        state.comment_depth = block_state;
+    } else if (block_state == state_in_text || block_state == state_in_escaped_text) {
+        state.quote = u'\'';
+        state.escapes = block_state == state_in_escaped_text;
+    } else if (block_state == state_in_name) {
+        state.quote = u'"';
+    } else if (block_state <= state_in_first_tag) {
+        state.quote = u'$';
+        state.tag = tags_.value(state_in_first_tag - block_state);
+    }
+    return state;
 }
 
 void sql_highlighter::defer_current_block() {
@@ -243,11 +330,13 @@ void sql_highlighter::resume() {
     }
 }
 
-void set_sql_colouring(QPlainTextEdit* editor, bool on) {
+void set_sql_colouring(QPlainTextEdit* editor, bool on, sql_dialect dialect) {
     sql_highlighter* current = sql_colouring_of(editor);
     if (on && !current) {
-        new sql_highlighter(editor->document());  // the document owns it
-    } else if (!on && current) {
+        new sql_highlighter(editor->document(), dialect);  // the document owns it
+    } else if (on) {
+        current->set_dialect(dialect);
+    } else if (current) {
         delete current;  // Qt takes its colours off the document
     }
 }

@@ -1,11 +1,9 @@
 #include "worksheet/statement_cutter.h"
 
 #include <QElapsedTimer>
-#include <cstdint>
-#include <cstring>
-#include <string>
 
 #include "text/string_functions.h"
+#include "worksheet/sql_scanner.h"
 
 namespace {
 
@@ -18,47 +16,6 @@ qsizetype find_crlf(QStringView text) {
             return i;
     }
     return -1;
-}
-
-// Position of the first "*/" in [from, end), or nullptr.
-const char16_t* find_comment_end(const char16_t* from, const char16_t* end) {
-    while (end - from >= 2) {
-        from = std::char_traits<char16_t>::find(from, end - from - 1, u'*');
-        if (!from)
-            return nullptr;
-        if (from[1] == u'/')
-            return from;
-        ++from;
-    }
-    return nullptr;
-}
-
-template <bool dollar>
-bool is_special(char16_t c) {
-    return c == u'\'' || c == u'"' || c == u'-' || c == u'/' || c == u';' || (dollar && c == u'$');
-}
-
-// The first character at or after p that the walk must look at: a quote, "-", "/" or ";"
-// (and "$" where dollar quotes count). Eight characters are compared at a time, as most of a
-// script is plain text.
-template <bool dollar>
-const char16_t* skip_plain(const char16_t* p, const char16_t* end) {
-    using lanes = short __attribute__((vector_size(16)));
-    while (end - p >= 8) {
-        lanes v;
-        std::memcpy(&v, p, sizeof v);
-        lanes hit = (v == '\'') | (v == '"') | (v == '-') | (v == '/') | (v == ';');
-        if constexpr (dollar)
-            hit |= v == '$';
-        uint64_t half[2];
-        std::memcpy(half, &hit, sizeof half);
-        if (half[0] | half[1])
-            break;
-        p += 8;
-    }
-    while (p < end && !is_special<dollar>(*p))
-        ++p;
-    return p;
 }
 
 bool is_blank(QChar c) {
@@ -92,11 +49,7 @@ void append_line_text(QString& out, QStringView part) {
 
 // ---- what the other dialects add ------------------------------------------------------------
 
-// A character of a word or name: letters (any script), digits, "_" and "$".
-bool is_word_char(char16_t c) {
-    return c == u'_' || c == u'$' || (c >= u'0' && c <= u'9') ||
-           ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c >= 0x80;
-}
+using sql_scan_detail::is_word_char;
 
 bool word_is(QStringView word, const char* keyword) {
     return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
@@ -200,63 +153,6 @@ class statement_words {
     int atomic_depth_ = 0;
 };
 
-// PostgreSQL's block comments nest. From inside a comment `depth` deep: the position after the
-// "*/" that closes the outermost one, or nullptr with `depth` as the line leaves it.
-const char16_t* nested_comment_end(const char16_t* p, const char16_t* end, int& depth) {
-    while (p + 1 < end) {
-        if (p[0] == u'/' && p[1] == u'*') {
-            ++depth;
-            p += 2;
-        } else if (p[0] == u'*' && p[1] == u'/') {
-            p += 2;
-            if (--depth == 0)
-                return p;
-        } else {
-            ++p;
-        }
-    }
-    return nullptr;
-}
-
-// A quoted text or dollar-quoted body that runs on over line ends.
-struct open_span {
-    char16_t quote = 0;    // ', " or $; 0: none
-    bool escapes = false;  // E'...': a backslash takes the character after it
-    QString tag;           // "$tag$" of a dollar quote (a copy: the text may move meanwhile)
-};
-
-// The position after the end of the span in [from, end), or nullptr.
-const char16_t* span_end(const open_span& span, const char16_t* from, const char16_t* end) {
-    if (span.quote == u'$') {
-        const qsizetype at = QStringView(from, end).indexOf(span.tag);
-        return at < 0 ? nullptr : from + at + span.tag.size();
-    }
-    if (!span.escapes) {
-        const char16_t* close = std::char_traits<char16_t>::find(from, end - from, span.quote);
-        return close ? close + 1 : nullptr;
-    }
-    for (; from < end; ++from) {
-        if (*from == u'\\')
-            ++from;
-        else if (*from == span.quote)
-            return from + 1;
-    }
-    return nullptr;
-}
-
-// When the "$" at p opens a dollar quote ("$$" or "$tag$"; not "$1", nor a "$" inside a name):
-// the position after its opening tag; otherwise nullptr.
-const char16_t* dollar_tag_end(const char16_t* p, const char16_t* line_begin, const char16_t* end) {
-    if (p > line_begin && is_word_char(p[-1]))
-        return nullptr;
-    const char16_t* q = p + 1;
-    if (q < end && *q >= u'0' && *q <= u'9')
-        return nullptr;
-    while (q < end && *q != u'$' && is_word_char(*q))
-        ++q;
-    return q < end && *q == u'$' ? q + 1 : nullptr;
-}
-
 template <sql_dialect dialect>
 QString cut(QString& p_mysql, const std::function<void()>& breathe) {
     constexpr bool pg = dialect == sql_dialect::postgresql;
@@ -265,10 +161,8 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
 
     QString asql;
     asql.reserve(256);
-    bool isincomment = false;
     bool isend = false;
-    int comment_depth = 0;  // PostgreSQL: how deeply nested the open block comment is
-    open_span span;         // PostgreSQL: the quoted text the last line ended in
+    sql_scan_state scan;  // what the last line left open: a block comment, a quoted text
     statement_words words(dialect);
     // The text is walked by index and shortened once at the end: taking "the rest" line by
     // line would copy a long script once per line.
@@ -297,23 +191,15 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
         unchecked += whole_line.size() + 2;
 
         // A line that begins inside a quoted text keeps its blanks: they are part of the text.
-        QStringView line = span.quote ? trim_right(whole_line) : trim_blanks(whole_line);
-        if constexpr (pg) {
-            if (!span.quote && comment_depth == 0 && line.startsWith(u'\\'))
-                continue;  // a psql meta-command, not SQL
-            if (comment_depth > 0) {
-                const char16_t* close =
-                    nested_comment_end(line.utf16(), line.utf16() + line.size(), comment_depth);
-                if (!close)
-                    continue;
-                line = QStringView(close, line.utf16() + line.size());
-            }
-        } else if (isincomment) {
-            const char16_t* close = find_comment_end(line.utf16(), line.utf16() + line.size());
-            if (!close)
+        QStringView line = scan.in_quote() ? trim_right(whole_line) : trim_blanks(whole_line);
+        if (sql_is_meta_command<dialect>(line, scan))
+            continue;  // a psql meta-command, not SQL
+        if (scan.in_comment()) {
+            const char16_t* after =
+                sql_comment_end<dialect>(line.utf16(), line.utf16() + line.size(), scan);
+            if (!after)
                 continue;
-            line = QStringView(close + 2, line.utf16() + line.size());
-            isincomment = false;
+            line = QStringView(after, line.utf16() + line.size());
         }
         if constexpr (oracle) {
             if (line == u"/") {
@@ -327,11 +213,9 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
         const qsizetype line_start = asql.size();
         const char16_t* const begin = line.utf16();
         const char16_t* const end = begin + line.size();
-        const char16_t* p = begin;
         const char16_t* run = begin;    // start of the text not yet appended
         const char16_t* stop = end;     // where the kept text of the line ends
         const char16_t* unfed = begin;  // start of the text whose words are not yet fed
-        bool ends_in_span = false;
         const auto feed_words = [&](const char16_t* to) {
             if constexpr (!plain) {
                 if (words.wants_words())
@@ -339,97 +223,50 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
                 unfed = to;
             }
         };
-        // Quoted text kept exactly from `from` to `to`: what came before it is appended first.
-        const auto keep_exactly = [&](const char16_t* from, const char16_t* to) {
-            append_line_text(asql, QStringView(run, from));
-            asql.append(QStringView(from, to));
-            run = unfed = to;
-        };
-        if constexpr (pg) {
-            if (span.quote) {
-                const char16_t* close = span_end(span, begin, end);
-                if (!close) {
-                    asql.append(whole_line);
-                    asql += u"\r\n";
-                    continue;
-                }
-                keep_exactly(begin, close);
-                p = close;
-                span = open_span();
-            }
-        }
-        while ((p = skip_plain<pg>(p, end)) < end) {
-            const char16_t c = *p;
-            feed_words(p);
-            if (c == u'\'' || c == u'"') {
-                if constexpr (pg) {
-                    // Quoted text may run over lines; E'...' has backslash escapes.
-                    const bool escapes = c == u'\'' && p > begin && (p[-1] | 0x20) == u'e' &&
-                                         (p - 1 == begin || !is_word_char(p[-2]));
-                    const open_span quoted{c, escapes, {}};
-                    const char16_t* close = span_end(quoted, p + 1, end);
-                    if (!close) {
-                        span = quoted;
-                        ends_in_span = true;
-                        keep_exactly(p, end);
-                        break;
-                    }
-                    keep_exactly(p, close);
-                    p = close;
-                } else {
-                    // Quoted text is kept as it is; an unclosed quote keeps the rest of the line.
-                    const char16_t* close = std::char_traits<char16_t>::find(p + 1, end - p - 1, c);
-                    p = close ? close + 1 : end;
-                }
-            } else if (pg && c == u'$') {
-                const char16_t* tag_end = dollar_tag_end(p, begin, end);
-                if (!tag_end) {
-                    ++p;  // "$1", or a "$" inside a name
-                    continue;
-                }
-                open_span body{u'$', false, QStringView(p, tag_end).toString()};
-                const char16_t* close = span_end(body, tag_end, end);
-                if (!close) {
-                    span = std::move(body);
-                    ends_in_span = true;
-                    keep_exactly(p, end);
-                    break;
-                }
-                keep_exactly(p, close);
-                p = close;
-            } else if ((c == u'-' || c == u'/') && p + 1 < end && p[1] == c) {
-                stop = p;  // "--" or "//": the rest of the line is a comment
-                break;
-            } else if (c == u'/' && p + 1 < end && p[1] == u'*') {
-                const char16_t* after = nullptr;
-                if constexpr (pg) {
-                    comment_depth = 1;
-                    after = nested_comment_end(p + 2, end, comment_depth);
-                } else {
-                    // The search starts at the "*", so "/*/" is a whole comment.
-                    const char16_t* close = find_comment_end(p + 1, end);
-                    after = close ? close + 2 : nullptr;
-                    isincomment = !close;
-                }
-                if (!after) {
-                    stop = p;
-                    break;
-                }
-                append_line_text(asql, QStringView(run, p));
-                p = run = unfed = after;
-            } else if (c == u';') {
-                if (!plain && words.keeps_semicolons()) {
-                    ++p;  // inside a body: part of the statement
-                    continue;
-                }
-                isend = true;
-                stop = p;
-                break;
-            } else {
-                ++p;  // a single "-" or "/"
-            }
-        }
-        if (ends_in_span) {
+        sql_scan_line<dialect>(begin, end, scan,
+                               [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+                                   switch (kind) {
+                                       case sql_span_kind::plain:
+                                           feed_words(to);
+                                           return true;
+                                       case sql_span_kind::quoted_text:
+                                       case sql_span_kind::quoted_name:
+                                           feed_words(from);
+                                           if constexpr (pg) {
+                                               // Kept exactly as written: what came before it is
+                                               // appended first.
+                                               append_line_text(asql, QStringView(run, from));
+                                               asql.append(QStringView(from, to));
+                                               run = unfed = to;
+                                           }
+                                           // Otherwise kept as it is, TABs turned to blanks with
+                                           // the rest of the line; an unclosed quote keeps the rest
+                                           // of the line.
+                                           return true;
+                                       case sql_span_kind::block_comment:
+                                           feed_words(from);
+                                           if (scan.in_comment()) {
+                                               stop = from;  // the comment goes on past the line
+                                               return false;
+                                           }
+                                           append_line_text(asql, QStringView(run, from));
+                                           run = unfed = to;
+                                           return true;
+                                       case sql_span_kind::line_comment:
+                                           feed_words(from);
+                                           stop = from;
+                                           return false;
+                                       case sql_span_kind::statement_end:
+                                           feed_words(from);
+                                           if (!plain && words.keeps_semicolons())
+                                               return true;  // inside a body: part of the statement
+                                           isend = true;
+                                           stop = from;
+                                           return false;
+                                   }
+                                   return true;
+                               });
+        if (pg && scan.in_quote()) {
             // The blanks at the line's end lie inside the quoted text.
             asql.append(QStringView(end, whole_line.utf16() + whole_line.size()));
             asql += u"\r\n";
