@@ -4,6 +4,7 @@
 
 #include "text/string_functions.h"
 #include "worksheet/sql_scanner.h"
+#include "worksheet/statement_words.h"
 
 namespace {
 
@@ -47,123 +48,17 @@ void append_line_text(QString& out, QStringView part) {
         *p = *p == u'\t' ? u' ' : *p;
 }
 
-// ---- what the other dialects add ------------------------------------------------------------
-
-using sql_scan_detail::is_word_char;
-
-bool word_is(QStringView word, const char* keyword) {
-    return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
-}
-
-// What the leading words make of a statement and, inside a BEGIN ATOMIC body, how deep the
-// walk is. It is fed the statement's words in order, from outside quotes and comments.
-class statement_words {
-  public:
-    explicit statement_words(sql_dialect dialect) : pg_(dialect == sql_dialect::postgresql) {}
-
-    bool wants_words() const { return state_ == state::undecided || state_ == state::routine; }
-    // A ";" here belongs to the statement's body and does not end it.
-    bool keeps_semicolons() const {
-        return state_ == state::block || (state_ == state::routine && atomic_depth_ > 0);
-    }
-
-    void feed(const char16_t* from, const char16_t* to) {
-        while (from < to && wants_words()) {
-            while (from < to && !is_word_char(*from))
-                ++from;
-            const char16_t* word = from;
-            while (from < to && is_word_char(*from))
-                ++from;
-            if (from > word)
-                take(QStringView(word, from));
-        }
-    }
-
-  private:
-    // plain: cut at every ";"; routine: a PostgreSQL function or procedure, whose BEGIN
-    // ATOMIC body keeps its ";"s; block: a PL/SQL block, which runs to a "/" line.
-    enum class state { undecided, plain, routine, block };
-
-    void take(QStringView w) {
-        if (state_ == state::routine) {
-            if (begin_seen_ && word_is(w, "ATOMIC")) {
-                ++atomic_depth_;
-            } else if (atomic_depth_ > 0 && word_is(w, "CASE")) {
-                ++atomic_depth_;  // a CASE ends with END as well
-            } else if (atomic_depth_ > 0 && word_is(w, "END")) {
-                --atomic_depth_;
-            }
-            begin_seen_ = word_is(w, "BEGIN");
-            return;
-        }
-        switch (stage_) {
-            case stage::first:
-                if (word_is(w, "CREATE")) {
-                    stage_ = stage::after_create;
-                } else {
-                    decide(!pg_ && (word_is(w, "DECLARE") || word_is(w, "BEGIN")));
-                }
-                break;
-            case stage::after_create:
-                if (word_is(w, "OR")) {
-                    stage_ = stage::after_or;
-                } else {
-                    object_word(w);
-                }
-                break;
-            case stage::after_or:
-                stage_ = stage::object;
-                if (!word_is(w, "REPLACE"))
-                    decide(false);
-                break;
-            case stage::object:
-                object_word(w);
-                break;
-            case stage::after_type:
-                decide(word_is(w, "BODY"));
-                break;
-        }
-    }
-
-    // The word naming what CREATE [OR REPLACE] makes.
-    void object_word(QStringView w) {
-        if (word_is(w, "FUNCTION") || word_is(w, "PROCEDURE")) {
-            decide(true);
-        } else if (pg_) {
-            decide(false);
-        } else if (word_is(w, "EDITIONABLE") || word_is(w, "NONEDITIONABLE")) {
-            stage_ = stage::object;
-        } else if (word_is(w, "TYPE")) {
-            stage_ = stage::after_type;
-        } else {
-            decide(word_is(w, "PACKAGE") || word_is(w, "TRIGGER"));
-        }
-    }
-
-    void decide(bool has_body) {
-        state_ = !has_body ? state::plain : pg_ ? state::routine : state::block;
-    }
-
-    enum class stage { first, after_create, after_or, object, after_type };
-
-    const bool pg_;
-    state state_ = state::undecided;
-    stage stage_ = stage::first;
-    bool begin_seen_ = false;
-    int atomic_depth_ = 0;
-};
-
 template <sql_dialect dialect>
 QString cut(QString& p_mysql, const std::function<void()>& breathe) {
     constexpr bool pg = dialect == sql_dialect::postgresql;
     constexpr bool oracle = dialect == sql_dialect::oracle;
-    constexpr bool plain = dialect == sql_dialect::standard;
 
     QString asql;
     asql.reserve(256);
     bool isend = false;
     sql_scan_state scan;  // what the last line left open: a block comment, a quoted text
     statement_words words(dialect);
+    statement_reader<dialect> reader(words);
     // The text is walked by index and shortened once at the end: taking "the rest" line by
     // line would copy a long script once per line.
     qsizetype pos = 0;
@@ -213,66 +108,55 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
         const qsizetype line_start = asql.size();
         const char16_t* const begin = line.utf16();
         const char16_t* const end = begin + line.size();
-        const char16_t* run = begin;    // start of the text not yet appended
-        const char16_t* stop = end;     // where the kept text of the line ends
-        const char16_t* unfed = begin;  // start of the text whose words are not yet fed
-        const auto feed_words = [&](const char16_t* to) {
-            if constexpr (!plain) {
-                if (words.wants_words())
-                    words.feed(unfed, to);
-                unfed = to;
-            }
-        };
+        const char16_t* run = begin;  // start of the text not yet appended
+        const char16_t* stop = end;   // where the kept text of the line ends
+        reader.start_line(begin);
         sql_scan_line<dialect>(begin, end, scan,
                                [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+                                   const bool goes_on = reader.read(kind, from, to);
                                    switch (kind) {
                                        case sql_span_kind::plain:
-                                           feed_words(to);
                                            return true;
                                        case sql_span_kind::quoted_text:
                                        case sql_span_kind::quoted_name:
-                                           feed_words(from);
                                            if constexpr (pg) {
                                                // Kept exactly as written: what came before it is
                                                // appended first.
                                                append_line_text(asql, QStringView(run, from));
                                                asql.append(QStringView(from, to));
-                                               run = unfed = to;
+                                               run = to;
                                            }
                                            // Otherwise kept as it is, TABs turned to blanks with
                                            // the rest of the line; an unclosed quote keeps the rest
                                            // of the line.
                                            return true;
                                        case sql_span_kind::block_comment:
-                                           feed_words(from);
                                            if (scan.in_comment()) {
                                                stop = from;  // the comment goes on past the line
                                                return false;
                                            }
                                            append_line_text(asql, QStringView(run, from));
-                                           run = unfed = to;
+                                           run = to;
                                            return true;
                                        case sql_span_kind::line_comment:
-                                           feed_words(from);
                                            stop = from;
                                            return false;
                                        case sql_span_kind::statement_end:
-                                           feed_words(from);
-                                           if (!plain && words.keeps_semicolons())
-                                               return true;  // inside a body: part of the statement
+                                           if (goes_on)
+                                               return true;
                                            isend = true;
                                            stop = from;
                                            return false;
                                    }
                                    return true;
                                });
+        reader.end_line(stop);
         if (pg && scan.in_quote()) {
             // The blanks at the line's end lie inside the quoted text.
             asql.append(QStringView(end, whole_line.utf16() + whole_line.size()));
             asql += u"\r\n";
             continue;
         }
-        feed_words(stop);
         append_line_text(asql, QStringView(run, stop));
         if (asql.size() > line_start)
             asql += u"\r\n";
