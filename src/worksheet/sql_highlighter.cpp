@@ -15,14 +15,6 @@ namespace {
 // Colouring one turn of the event loop may take before the rest waits for the next turn.
 constexpr qint64 slice_ms = 8;
 
-// Block states: 0 (or Qt's -1 before the first colouring) when the next line starts outside
-// any span, the depth of the block comment it starts inside, or one of these for a quoted text.
-constexpr int state_outside = 0;
-constexpr int state_in_text = -2;          // '...'
-constexpr int state_in_escaped_text = -3;  // E'...'
-constexpr int state_in_name = -4;          // "..."
-constexpr int state_in_first_tag = -5;     // $tag$ ... : this minus the tag's place in tags_
-
 // The words of standard SQL and of the common dialects that a script is read by.
 const std::unordered_set<std::u16string_view>& keywords() {
     static const std::unordered_set<std::u16string_view> words = {
@@ -164,23 +156,41 @@ QTextCharFormat format_of(sql_colour colour) {
 namespace {
 
 template <sql_dialect dialect>
-QList<sql_colour_span> colour_spans(QStringView line, sql_scan_state& state) {
+QList<sql_colour_span> colour_spans(QStringView line, sql_line_state& state) {
     QList<sql_colour_span> spans;
-    if (sql_is_meta_command<dialect>(line, state)) {
+    if (sql_is_meta_command<dialect>(line, state.scan)) {
         spans.append({0, int(line.size()), sql_colour::dropped});
         return spans;
     }
+    if constexpr (dialect == sql_dialect::oracle) {
+        qsizetype from = 0, to = line.size();
+        while (from < to && (line[from] == u' ' || line[from] == u'\t')) {
+            ++from;
+        }
+        while (to > from && (line[to - 1] == u' ' || line[to - 1] == u'\t')) {
+            --to;
+        }
+        if (!state.scan.in_comment() && line.sliced(from, to - from) == u"/") {
+            state.words = statement_words();  // the statement, a block or not, ends here
+            return spans;
+        }
+    }
     const char16_t* const begin = line.utf16();
     const char16_t* const end = begin + line.size();
-    qsizetype plain_from = 0;  // the plain SQL is read for its words in one piece
+    statement_reader<dialect> reader(state.words);
+    reader.start_line(begin);
+    bool statement_ends = false;
+    qsizetype plain_from = 0;  // the plain SQL is read for its keywords in one piece
     const char16_t* stop = sql_scan_line<dialect>(
-        begin, end, state, [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
-            if (kind == sql_span_kind::plain) {
-                return true;
+        begin, end, state.scan, [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+            const bool goes_on = reader.read(kind, from, to);
+            if (kind == sql_span_kind::plain || (kind == sql_span_kind::statement_end && goes_on)) {
+                return true;  // a ";" of a body is plain SQL
             }
             add_words(line, plain_from, from - begin, spans);
             plain_from = to - begin;
             if (kind == sql_span_kind::statement_end) {
+                statement_ends = true;
                 return false;
             }
             if (to > from) {
@@ -192,13 +202,18 @@ QList<sql_colour_span> colour_spans(QStringView line, sql_scan_state& state) {
     if (stop < end) {
         spans.append({int(stop - begin), int(end - stop), sql_colour::dropped});
     }
+    if (statement_ends) {
+        state.words = statement_words();  // the next line starts the next statement
+    } else {
+        reader.end_line(end);
+    }
     return spans;
 }
 
 }  // namespace
 
 QList<sql_colour_span> sql_colour_spans(QStringView line, sql_dialect dialect,
-                                        sql_scan_state& state) {
+                                        sql_line_state& state) {
     switch (dialect) {
         case sql_dialect::postgresql:
             return colour_spans<sql_dialect::postgresql>(line, state);
@@ -211,10 +226,10 @@ QList<sql_colour_span> sql_colour_spans(QStringView line, sql_dialect dialect,
 }
 
 QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
-    sql_scan_state state;
-    state.comment_depth = in_comment ? 1 : 0;
+    sql_line_state state;
+    state.scan.comment_depth = in_comment ? 1 : 0;
     QList<sql_colour_span> spans = colour_spans<sql_dialect::standard>(line, state);
-    in_comment = state.in_comment();
+    in_comment = state.scan.in_comment();
     return spans;
 }
 
@@ -229,7 +244,7 @@ void sql_highlighter::highlightBlock(const QString& text) {
         defer_current_block();
         return;
     }
-    sql_scan_state state = scan_state_of(previousBlockState());
+    sql_line_state state = line_state_of(previousBlockState());
     static const QTextCharFormat formats[] = {
         format_of(sql_colour::keyword),      format_of(sql_colour::number),
         format_of(sql_colour::quoted_text),  format_of(sql_colour::quoted_name),
@@ -249,42 +264,23 @@ void sql_highlighter::set_dialect(sql_dialect dialect) {
     }
 }
 
-int sql_highlighter::block_state_of(const sql_scan_state& state) {
-    if (state.in_comment()) {
-        return state.comment_depth;
+int sql_highlighter::block_state_of(const sql_line_state& state) {
+    if (state == sql_line_state()) {
+        return 0;
     }
-    switch (state.quote) {
-        case 0:
-            return state_outside;
-        case u'"':
-            return state_in_name;
-        case u'$': {
-            qsizetype at = tags_.indexOf(state.tag);
-            if (at < 0) {
-                at = tags_.size();
-                tags_.append(state.tag);
-            }
-            return state_in_first_tag - int(at);
-        }
-        default:
-            return state.escapes ? state_in_escaped_text : state_in_text;
+    qsizetype at = states_.indexOf(state);
+    if (at < 0) {
+        at = states_.size();
+        states_.append(state);
     }
+    return int(at) + 1;
 }
 
-sql_scan_state sql_highlighter::scan_state_of(int block_state) const {
-    sql_scan_state state;
-    if (block_state > 0) {
-        state.comment_depth = block_state;
-    } else if (block_state == state_in_text || block_state == state_in_escaped_text) {
-        state.quote = u'\'';
-        state.escapes = block_state == state_in_escaped_text;
-    } else if (block_state == state_in_name) {
-        state.quote = u'"';
-    } else if (block_state <= state_in_first_tag) {
-        state.quote = u'$';
-        state.tag = tags_.value(state_in_first_tag - block_state);
-    }
-    return state;
+sql_line_state sql_highlighter::line_state_of(int block_state) const {
+    // A block not coloured since the rules changed may hold a state of the others: it is
+    // coloured afresh anyway, as the line before it is.
+    return block_state > 0 && block_state <= states_.size() ? states_[block_state - 1]
+                                                            : sql_line_state();
 }
 
 void sql_highlighter::defer_current_block() {

@@ -5,11 +5,12 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
 
 #include "worksheet/sql_dialect.h"
+#include "worksheet/sql_scanner.h"
+#include "worksheet/statement_words.h"
 
 class QPlainTextEdit;
 
@@ -35,11 +36,19 @@ struct sql_colour_span {
 // line starts inside a block comment; left saying whether the next one does.
 QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment);
 
-struct sql_scan_state;
-// The same by the rules of `dialect`; `state` says what the line starts inside (a block comment,
-// a quoted text going on over lines) and is left saying what the next one does.
+// What a line leaves open for the next: a block comment, a quoted text going on over lines, a
+// statement whose body keeps its ";"s.
+struct sql_line_state {
+    bool operator==(const sql_line_state&) const = default;
+
+    sql_scan_state scan;
+    statement_words words;
+};
+
+// The same by the rules of `dialect`; `state` says what the line starts inside and is left
+// saying what the next one does.
 QList<sql_colour_span> sql_colour_spans(QStringView line, sql_dialect dialect,
-                                        sql_scan_state& state);
+                                        sql_line_state& state);
 
 // Colours a document line by line. A block comment opener changes every line after it: those
 // lines are coloured in slices of a few milliseconds from the event loop, so typing never waits
@@ -64,12 +73,13 @@ class sql_highlighter : public QSyntaxHighlighter {
     // Leaves the current block as it is, to be coloured from the event loop.
     void defer_current_block();
     void resume();
-    // A line's end state as a block state, and back: a dollar quote by its tag's place in tags_.
-    int block_state_of(const sql_scan_state& state);
-    sql_scan_state scan_state_of(int block_state) const;
+    // A line's end state as a block state, and back: 0 for a fresh one (as Qt's -1), else one
+    // more than its place in states_.
+    int block_state_of(const sql_line_state& state);
+    sql_line_state line_state_of(int block_state) const;
 
     sql_dialect dialect_ = sql_dialect::standard;
-    QStringList tags_;  // the dollar quotes' tags seen so far
+    QList<sql_line_state> states_;  // the line end states seen so far but the fresh one
 
     QElapsedTimer slice_;        // since this turn of the event loop began colouring
     QTextCursor pending_from_;   // first block left for later; null when none

@@ -57,7 +57,7 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
     asql.reserve(256);
     bool isend = false;
     sql_scan_state scan;  // what the last line left open: a block comment, a quoted text
-    statement_words words(dialect);
+    statement_words words;
     statement_reader<dialect> reader(words);
     // The text is walked by index and shortened once at the end: taking "the rest" line by
     // line would copy a long script once per line.

@@ -12,8 +12,6 @@
 // walk is. It is fed the statement's words in order, from outside quotes and comments.
 class statement_words {
   public:
-    explicit statement_words(sql_dialect dialect = sql_dialect::standard)
-        : pg_(dialect == sql_dialect::postgresql) {}
     bool operator==(const statement_words&) const = default;
 
     bool wants_words() const { return state_ == state::undecided || state_ == state::routine; }
@@ -22,7 +20,9 @@ class statement_words {
         return state_ == state::block || (state_ == state::routine && atomic_depth_ > 0);
     }
 
-    void feed(const char16_t* from, const char16_t* to) {
+    // Reads the words of [from, to) by the rules of `dialect`.
+    void feed(sql_dialect dialect, const char16_t* from, const char16_t* to) {
+        pg_ = dialect == sql_dialect::postgresql;
         while (from < to && wants_words()) {
             while (from < to && !sql_scan_detail::is_word_char(*from))
                 ++from;
@@ -105,7 +105,7 @@ class statement_words {
 
     enum class stage { first, after_create, after_or, object, after_type };
 
-    bool pg_;
+    bool pg_ = false;
     state state_ = state::undecided;
     stage stage_ = stage::first;
     bool begin_seen_ = false;
@@ -135,6 +135,7 @@ class statement_reader {
                     if constexpr (dialect == sql_dialect::postgresql)
                         unfed_ = to;
                     break;
+                case sql_span_kind::line_comment:
                 case sql_span_kind::block_comment:
                     unfed_ = to;
                     break;
@@ -147,7 +148,7 @@ class statement_reader {
         }
     }
 
-    // The line's walk ended at `stop`.
+    // The line's SQL ended at `stop` (its end, or the ";" that ended the statement).
     void end_line(const char16_t* stop) {
         if constexpr (dialect != sql_dialect::standard) {
             if (unfed_ < stop)
@@ -158,7 +159,7 @@ class statement_reader {
   private:
     void feed(const char16_t* to) {
         if (words_.wants_words())
-            words_.feed(unfed_, to);
+            words_.feed(dialect, unfed_, to);
         unfed_ = to;
     }
 

@@ -21,7 +21,6 @@
 
 #include "support/databases.h"
 #include "worksheet/sql_highlighter.h"
-#include "worksheet/sql_scanner.h"
 #include "worksheet/statement_cutter.h"
 
 namespace {
@@ -219,7 +218,7 @@ QString kept_characters(QStringView text) {
 // What the editor colours as SQL: every line without what it shows as comments or dropped.
 QString coloured_as_sql(const QString& text, sql_dialect dialect) {
     QString out;
-    sql_scan_state state;
+    sql_line_state state;
     for (const QStringView line : QStringView(text).tokenize(u'\n')) {
         qsizetype kept_from = 0;
         for (const sql_colour_span& span : sql_colour_spans(line, dialect, state)) {

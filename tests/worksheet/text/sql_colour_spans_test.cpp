@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include "worksheet/sql_highlighter.h"
-#include "worksheet/sql_scanner.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ TEST(SqlColourSpans, SayWhetherTheNextLineStartsInAComment) {
 // The lines walked in order by a database's rules, what each leaves open going on to the next.
 QStringList shown_lines(const QStringList& lines, sql_dialect dialect) {
     QStringList out;
-    sql_scan_state state;
+    sql_line_state state;
     for (const QString& line : lines) {
         out << shown(line, sql_colour_spans(line, dialect, state));
     }
@@ -125,10 +124,18 @@ TEST(SqlColourSpans, FollowTheDatabasesRules) {
          sql_dialect::standard,
          {"AS $$ -- c", "/* a /* b */ x", "\\echo"},
          {"K:AS | L:-- c", "B:/* a /* b */", ""}},
-        {"Oracle reads quotes and comments by the plain rules",
+        {"a ';' of a BEGIN ATOMIC body is part of the statement, the one after END ends it",
+         sql_dialect::postgresql,
+         {"CREATE FUNCTION f() RETURNS int LANGUAGE sql", "BEGIN ATOMIC SELECT 1; END; SELECT 2"},
+         {"K:CREATE | K:FUNCTION | K:RETURNS", "K:BEGIN | K:SELECT | N:1 | K:END | D: SELECT 2"}},
+        {"Oracle reads quotes and comments by the plain rules; a block runs to its \"/\" line",
          sql_dialect::oracle,
-         {"BEGIN x := 'a'; -- c", "/* /* */ y", "/"},
-         {"K:BEGIN | T:'a' | D: -- c", "B:/* /* */", ""}},
+         {"BEGIN x := 'a'; -- c", "/* /* */ y;", "  /", "SELECT 1; SELECT 2"},
+         {"K:BEGIN | T:'a' | L:-- c", "B:/* /* */", "", "K:SELECT | N:1 | D: SELECT 2"}},
+        {"by the plain rules a block is cut at every ';'",
+         sql_dialect::standard,
+         {"BEGIN x := 1; y"},
+         {"K:BEGIN | N:1 | D: y"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(shown_lines(c.lines, c.dialect).join("\n").toStdString(),
