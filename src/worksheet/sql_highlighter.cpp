@@ -163,14 +163,7 @@ QList<sql_colour_span> colour_spans(QStringView line, sql_line_state& state) {
         return spans;
     }
     if constexpr (dialect == sql_dialect::oracle) {
-        qsizetype from = 0, to = line.size();
-        while (from < to && (line[from] == u' ' || line[from] == u'\t')) {
-            ++from;
-        }
-        while (to > from && (line[to - 1] == u' ' || line[to - 1] == u'\t')) {
-            --to;
-        }
-        if (!state.scan.in_comment() && line.sliced(from, to - from) == u"/") {
+        if (!state.scan.in_comment() && sql_trim_blanks(line) == u"/") {
             state.words = statement_words();  // the statement, a block or not, ends here
             return spans;
         }
@@ -214,15 +207,8 @@ QList<sql_colour_span> colour_spans(QStringView line, sql_line_state& state) {
 
 QList<sql_colour_span> sql_colour_spans(QStringView line, sql_dialect dialect,
                                         sql_line_state& state) {
-    switch (dialect) {
-        case sql_dialect::postgresql:
-            return colour_spans<sql_dialect::postgresql>(line, state);
-        case sql_dialect::oracle:
-            return colour_spans<sql_dialect::oracle>(line, state);
-        case sql_dialect::standard:
-            break;
-    }
-    return colour_spans<sql_dialect::standard>(line, state);
+    return with_dialect(dialect,
+                        [&](auto rules) { return colour_spans<rules.value>(line, state); });
 }
 
 QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {

@@ -21,7 +21,7 @@ enum class sql_colour {
     quoted_name,
     line_comment,
     block_comment,
-    dropped,  // after a ";" on its line: the cutter runs none of it
+    dropped,  // what the cutter runs none of: after a ";" on its line, a psql command line
 };
 
 struct sql_colour_span {

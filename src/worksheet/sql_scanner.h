@@ -159,19 +159,23 @@ const char16_t* sql_comment_end(const char16_t* from, const char16_t* end, sql_s
     }
 }
 
-// Whether the line, its leading blanks passed over, is one the cutter passes over whole as a
-// command of psql's rather than SQL.
+// The line without the blanks around it (a TAB counts as the blank it is replaced by).
+inline QStringView sql_trim_blanks(QStringView line) {
+    qsizetype b = 0, e = line.size();
+    while (b < e && (line[b] == u' ' || line[b] == u'\t'))
+        ++b;
+    while (e > b && (line[e - 1] == u' ' || line[e - 1] == u'\t'))
+        --e;
+    return line.sliced(b, e - b);
+}
+
+// Whether the line is one the cutter passes over whole as a command of psql's rather than SQL.
 template <sql_dialect dialect>
 bool sql_is_meta_command(QStringView line, const sql_scan_state& state) {
     if constexpr (dialect != sql_dialect::postgresql) {
         return false;
     } else {
-        if (state.in_quote() || state.in_comment())
-            return false;
-        qsizetype i = 0;
-        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t'))
-            ++i;
-        return i < line.size() && line[i] == u'\\';
+        return !state.in_quote() && !state.in_comment() && sql_trim_blanks(line).startsWith(u'\\');
     }
 }
 

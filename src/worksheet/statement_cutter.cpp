@@ -23,15 +23,6 @@ bool is_blank(QChar c) {
     return c == u' ' || c == u'\t';  // a TAB counts as the blank it is replaced by
 }
 
-QStringView trim_blanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && is_blank(s[b]))
-        ++b;
-    while (e > b && is_blank(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
-
 QStringView trim_right(QStringView s) {
     qsizetype e = s.size();
     while (e > 0 && is_blank(s[e - 1]))
@@ -86,7 +77,7 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
         unchecked += whole_line.size() + 2;
 
         // A line that begins inside a quoted text keeps its blanks: they are part of the text.
-        QStringView line = scan.in_quote() ? trim_right(whole_line) : trim_blanks(whole_line);
+        QStringView line = scan.in_quote() ? trim_right(whole_line) : sql_trim_blanks(whole_line);
         if (sql_is_meta_command<dialect>(line, scan))
             continue;  // a psql meta-command, not SQL
         if (scan.in_comment()) {
@@ -111,45 +102,44 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
         const char16_t* run = begin;  // start of the text not yet appended
         const char16_t* stop = end;   // where the kept text of the line ends
         reader.start_line(begin);
-        sql_scan_line<dialect>(begin, end, scan,
-                               [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
-                                   const bool goes_on = reader.read(kind, from, to);
-                                   switch (kind) {
-                                       case sql_span_kind::plain:
-                                           return true;
-                                       case sql_span_kind::quoted_text:
-                                       case sql_span_kind::quoted_name:
-                                           if constexpr (pg) {
-                                               // Kept exactly as written: what came before it is
-                                               // appended first.
-                                               append_line_text(asql, QStringView(run, from));
-                                               asql.append(QStringView(from, to));
-                                               run = to;
-                                           }
-                                           // Otherwise kept as it is, TABs turned to blanks with
-                                           // the rest of the line; an unclosed quote keeps the rest
-                                           // of the line.
-                                           return true;
-                                       case sql_span_kind::block_comment:
-                                           if (scan.in_comment()) {
-                                               stop = from;  // the comment goes on past the line
-                                               return false;
-                                           }
-                                           append_line_text(asql, QStringView(run, from));
-                                           run = to;
-                                           return true;
-                                       case sql_span_kind::line_comment:
-                                           stop = from;
-                                           return false;
-                                       case sql_span_kind::statement_end:
-                                           if (goes_on)
-                                               return true;
-                                           isend = true;
-                                           stop = from;
-                                           return false;
-                                   }
-                                   return true;
-                               });
+        // Each span of the line: what it keeps of the line's text, and whether the walk goes on.
+        const auto take_span = [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+            const bool goes_on = reader.read(kind, from, to);
+            switch (kind) {
+                case sql_span_kind::plain:
+                    return true;
+                case sql_span_kind::quoted_text:
+                case sql_span_kind::quoted_name:
+                    if constexpr (pg) {
+                        // Kept exactly as written: what came before it is appended first.
+                        append_line_text(asql, QStringView(run, from));
+                        asql.append(QStringView(from, to));
+                        run = to;
+                    }
+                    // Otherwise kept as it is, TABs turned to blanks with the rest of the line;
+                    // an unclosed quote keeps the rest of the line.
+                    return true;
+                case sql_span_kind::block_comment:
+                    if (scan.in_comment()) {
+                        stop = from;  // the comment goes on past the line
+                        return false;
+                    }
+                    append_line_text(asql, QStringView(run, from));
+                    run = to;
+                    return true;
+                case sql_span_kind::line_comment:
+                    stop = from;
+                    return false;
+                case sql_span_kind::statement_end:
+                    if (goes_on)
+                        return true;
+                    isend = true;
+                    stop = from;
+                    return false;
+            }
+            return true;
+        };
+        sql_scan_line<dialect>(begin, end, scan, take_span);
         reader.end_line(stop);
         if (pg && scan.in_quote()) {
             // The blanks at the line's end lie inside the quoted text.
@@ -183,15 +173,8 @@ QString wf_get_a_sql(QString& p_mysql, const std::function<void()>& breathe) {
 
 QString wf_get_a_sql(QString& p_mysql, const cut_options& options,
                      const std::function<void()>& breathe) {
-    switch (options.dialect) {
-        case sql_dialect::postgresql:
-            return cut<sql_dialect::postgresql>(p_mysql, breathe);
-        case sql_dialect::oracle:
-            return cut<sql_dialect::oracle>(p_mysql, breathe);
-        case sql_dialect::standard:
-            break;
-    }
-    return cut<sql_dialect::standard>(p_mysql, breathe);
+    return with_dialect(options.dialect,
+                        [&](auto dialect) { return cut<dialect.value>(p_mysql, breathe); });
 }
 
 QString flatten_statement(const QString& p_sql) {
