@@ -33,7 +33,6 @@
 #include "shell/m_menu.h"
 #include "shell/sheet_keeper.h"
 #include "shell/w_version.h"
-#include "worksheet/sql_highlighter.h"
 #include "worksheet/sql_run.h"
 #include "worksheet/u_tabpage.h"
 #include "worksheet/w_sqlview.h"
@@ -159,6 +158,9 @@ w_main::w_main(QWidget* parent) : QMainWindow(parent) {
     // The open handler.
     setWindowTitle(not_connected_title());
     follow_connection_loss(this);
+    // The title says whether and where the window is connected: each change may change the
+    // rules the editors colour by.
+    connect(this, &QWidget::windowTitleChanged, this, [this] { reflect_sql_colouring(); });
     wf_ini_read();
     wf_reflect_ini_setting();
     resize(ui::units_to_px(2500), ui::units_to_px(1700));
@@ -373,9 +375,8 @@ void w_main::wf_reflect_ini_setting() {
     menu_->set_editing_allowed(iv_ini.iv_ini_readonly == QLatin1String("NO"));
     menu_->mf_set_column_text_order(iv_ini.iv_ini_coltxtorder.toUpper() == QLatin1String("YES"));
     menu_->mf_set_column_text_upper(iv_ini.iv_ini_coltxtupper.toUpper() == QLatin1String("YES"));
-    const bool colouring = iv_ini.iv_ini_sqlcolor.toUpper() == QLatin1String("YES");
+    reflect_sql_colouring();
     for (int i = 1; i <= page_count; ++i) {
-        set_sql_colouring(wf_get_tabpage(i)->mle_sql, colouring);
         wf_get_tabpage(i)->dw_1->set_null_marker(iv_ini.iv_ini_nulltext);
     }
     reflect_sheet_keeping();

@@ -177,6 +177,10 @@ class w_main : public QMainWindow, public worksheet_host {
     // Starts or stops keeping the worksheets as the settings say.
     void reflect_sheet_keeping();
 
+    // ---- the editors' SQL colouring (w_main_sql_colouring.cpp) ----
+    // Colours every editor as the settings say, by the rules the connection cuts its SQL by.
+    void reflect_sql_colouring();
+
     QTabWidget* tab_1 = nullptr;
     ini_settings iv_ini;
     bool iv_is_opened = false;

@@ -15,9 +15,6 @@ namespace {
 // Colouring one turn of the event loop may take before the rest waits for the next turn.
 constexpr qint64 slice_ms = 8;
 
-constexpr int state_outside = 0;  // block state: the next line starts outside a comment
-constexpr int state_inside = 1;   // the next line starts inside a block comment
-
 // The words of standard SQL and of the common dialects that a script is read by.
 const std::unordered_set<std::u16string_view>& keywords() {
     static const std::unordered_set<std::u16string_view> words = {
@@ -156,27 +153,74 @@ QTextCharFormat format_of(sql_colour colour) {
 
 }  // namespace
 
-QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
+namespace {
+
+template <sql_dialect dialect>
+QList<sql_colour_span> colour_spans(QStringView line, sql_line_state& state) {
     QList<sql_colour_span> spans;
+    if (sql_is_meta_command<dialect>(line, state.scan)) {
+        spans.append({0, int(line.size()), sql_colour::dropped});
+        return spans;
+    }
+    if constexpr (dialect == sql_dialect::oracle) {
+        if (!state.scan.in_comment() && sql_trim_blanks(line) == u"/") {
+            state.words = statement_words();  // the statement, a block or not, ends here
+            return spans;
+        }
+    }
     const char16_t* const begin = line.utf16();
     const char16_t* const end = begin + line.size();
-    qsizetype plain_from = 0;
-    const char16_t* stop = sql_scan_line(
-        begin, end, in_comment, [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+    statement_reader<dialect> reader(state.words);
+    reader.start_line(begin);
+    bool statement_ends = false;
+    qsizetype plain_from = 0;  // the plain SQL is read for its keywords in one piece
+    const char16_t* stop = sql_scan_line<dialect>(
+        begin, end, state.scan, [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+            const bool goes_on = reader.read(kind, from, to);
+            if (kind == sql_span_kind::plain || (kind == sql_span_kind::statement_end && goes_on)) {
+                return true;  // a ";" of a body is plain SQL
+            }
             add_words(line, plain_from, from - begin, spans);
             plain_from = to - begin;
-            if (kind != sql_span_kind::statement_end && to > from) {
+            if (kind == sql_span_kind::statement_end) {
+                statement_ends = true;
+                return false;
+            }
+            if (to > from) {
                 spans.append({int(from - begin), int(to - from), colour_of(kind)});
             }
+            return true;
         });
     add_words(line, plain_from, stop - begin, spans);
     if (stop < end) {
         spans.append({int(stop - begin), int(end - stop), sql_colour::dropped});
     }
+    if (statement_ends) {
+        state.words = statement_words();  // the next line starts the next statement
+    } else {
+        reader.end_line(end);
+    }
     return spans;
 }
 
-sql_highlighter::sql_highlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+}  // namespace
+
+QList<sql_colour_span> sql_colour_spans(QStringView line, sql_dialect dialect,
+                                        sql_line_state& state) {
+    return with_dialect(dialect,
+                        [&](auto rules) { return colour_spans<rules.value>(line, state); });
+}
+
+QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
+    sql_line_state state;
+    state.scan.comment_depth = in_comment ? 1 : 0;
+    QList<sql_colour_span> spans = colour_spans<sql_dialect::standard>(line, state);
+    in_comment = state.scan.in_comment();
+    return spans;
+}
+
+sql_highlighter::sql_highlighter(QTextDocument* document, sql_dialect dialect)
+    : QSyntaxHighlighter(document), dialect_(dialect) {}
 
 void sql_highlighter::highlightBlock(const QString& text) {
     if (!slice_.isValid()) {
@@ -186,18 +230,43 @@ void sql_highlighter::highlightBlock(const QString& text) {
         defer_current_block();
         return;
     }
-    const int before = previousBlockState();
-    bool in_comment = before == state_inside;
+    sql_line_state state = line_state_of(previousBlockState());
     static const QTextCharFormat formats[] = {
         format_of(sql_colour::keyword),      format_of(sql_colour::number),
         format_of(sql_colour::quoted_text),  format_of(sql_colour::quoted_name),
         format_of(sql_colour::line_comment), format_of(sql_colour::block_comment),
         format_of(sql_colour::dropped),
     };
-    for (const sql_colour_span& span : sql_colour_spans(text, in_comment)) {
+    for (const sql_colour_span& span : sql_colour_spans(text, dialect_, state)) {
         setFormat(span.start, span.length, formats[int(span.colour)]);
     }
-    setCurrentBlockState(in_comment ? state_inside : state_outside);
+    setCurrentBlockState(block_state_of(state));
+}
+
+void sql_highlighter::set_dialect(sql_dialect dialect) {
+    if (dialect != dialect_) {
+        dialect_ = dialect;
+        rehighlight();
+    }
+}
+
+int sql_highlighter::block_state_of(const sql_line_state& state) {
+    if (state == sql_line_state()) {
+        return 0;
+    }
+    qsizetype at = states_.indexOf(state);
+    if (at < 0) {
+        at = states_.size();
+        states_.append(state);
+    }
+    return int(at) + 1;
+}
+
+sql_line_state sql_highlighter::line_state_of(int block_state) const {
+    // A block not coloured since the rules changed may hold a state of the others: it is
+    // coloured afresh anyway, as the line before it is.
+    return block_state > 0 && block_state <= states_.size() ? states_[block_state - 1]
+                                                            : sql_line_state();
 }
 
 void sql_highlighter::defer_current_block() {
@@ -243,11 +312,13 @@ void sql_highlighter::resume() {
     }
 }
 
-void set_sql_colouring(QPlainTextEdit* editor, bool on) {
+void set_sql_colouring(QPlainTextEdit* editor, bool on, sql_dialect dialect) {
     sql_highlighter* current = sql_colouring_of(editor);
     if (on && !current) {
-        new sql_highlighter(editor->document());  // the document owns it
-    } else if (!on && current) {
+        new sql_highlighter(editor->document(), dialect);  // the document owns it
+    } else if (on) {
+        current->set_dialect(dialect);
+    } else if (current) {
         delete current;  // Qt takes its colours off the document
     }
 }

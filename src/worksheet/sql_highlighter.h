@@ -1,12 +1,16 @@
 #pragma once
 // Colouring of SQL in the editor: keywords, quoted texts, quoted names, numbers and comments,
-// found by the statement cutter's own rules (sql_scanner.h).
+// found by the statement cutter's own rules (sql_scanner.h), the plain ones or a database's.
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
+
+#include "worksheet/sql_dialect.h"
+#include "worksheet/sql_scanner.h"
+#include "worksheet/statement_words.h"
 
 class QPlainTextEdit;
 
@@ -17,7 +21,7 @@ enum class sql_colour {
     quoted_name,
     line_comment,
     block_comment,
-    dropped,  // after a ";" on its line: the cutter runs none of it
+    dropped,  // what the cutter runs none of: after a ";" on its line, a psql command line
 };
 
 struct sql_colour_span {
@@ -32,6 +36,20 @@ struct sql_colour_span {
 // line starts inside a block comment; left saying whether the next one does.
 QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment);
 
+// What a line leaves open for the next: a block comment, a quoted text going on over lines, a
+// statement whose body keeps its ";"s.
+struct sql_line_state {
+    bool operator==(const sql_line_state&) const = default;
+
+    sql_scan_state scan;
+    statement_words words;
+};
+
+// The same by the rules of `dialect`; `state` says what the line starts inside and is left
+// saying what the next one does.
+QList<sql_colour_span> sql_colour_spans(QStringView line, sql_dialect dialect,
+                                        sql_line_state& state);
+
 // Colours a document line by line. A block comment opener changes every line after it: those
 // lines are coloured in slices of a few milliseconds from the event loop, so typing never waits
 // for the rest of a long script.
@@ -39,10 +57,14 @@ class sql_highlighter : public QSyntaxHighlighter {
     Q_OBJECT
 
   public:
-    explicit sql_highlighter(QTextDocument* document);
+    explicit sql_highlighter(QTextDocument* document, sql_dialect dialect = sql_dialect::standard);
 
     // Whether lines are still waiting for their colours.
     bool is_pending() const { return !pending_from_.isNull(); }
+
+    sql_dialect dialect() const { return dialect_; }
+    // Colours by the rules of `dialect` from now on, the whole document afresh when they change.
+    void set_dialect(sql_dialect dialect);
 
   protected:
     void highlightBlock(const QString& text) override;
@@ -51,6 +73,13 @@ class sql_highlighter : public QSyntaxHighlighter {
     // Leaves the current block as it is, to be coloured from the event loop.
     void defer_current_block();
     void resume();
+    // A line's end state as a block state, and back: 0 for a fresh one (as Qt's -1), else one
+    // more than its place in states_.
+    int block_state_of(const sql_line_state& state);
+    sql_line_state line_state_of(int block_state) const;
+
+    sql_dialect dialect_ = sql_dialect::standard;
+    QList<sql_line_state> states_;  // the line end states seen so far but the fresh one
 
     QElapsedTimer slice_;        // since this turn of the event loop began colouring
     QTextCursor pending_from_;   // first block left for later; null when none
@@ -58,7 +87,8 @@ class sql_highlighter : public QSyntaxHighlighter {
     bool resume_posted_ = false;
 };
 
-// Switches the colouring of an editor on or off.
-void set_sql_colouring(QPlainTextEdit* editor, bool on);
+// Switches the colouring of an editor on or off; on, it colours by the rules of `dialect`.
+void set_sql_colouring(QPlainTextEdit* editor, bool on,
+                       sql_dialect dialect = sql_dialect::standard);
 // The editor's colouring, null when it is off.
 sql_highlighter* sql_colouring_of(const QPlainTextEdit* editor);

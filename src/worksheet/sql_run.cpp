@@ -13,6 +13,7 @@
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "worksheet/catalog_queries.h"
+#include "worksheet/connection_dialect.h"
 #include "worksheet/odbc_catalog_commands.h"
 #include "worksheet/statement_class.h"
 #include "worksheet/statement_cutter.h"
@@ -25,15 +26,7 @@ sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session)
 void sql_run::run(QString script) {
     // The appended ";" ends the last statement even when the user wrote none.
     script += QStringLiteral("\r\n;\r\n");
-    cut_.dialect = sql_dialect::standard;
-    if (ini_settings::is_on(host_->wf_get_ini().iv_ini_cut_by_dbms)) {
-        // The product chosen for the connection, else the one its driver names.
-        const sql_product product = session_product(session_);
-        cut_.dialect = host_->wf_get_dbms() == kavot::dbms_oracle || product == sql_product::oracle
-                           ? sql_dialect::oracle
-                       : product == sql_product::postgresql ? sql_dialect::postgresql
-                                                            : sql_dialect::standard;
-    }
+    cut_.dialect = connection_dialect(host_->wf_get_ini(), host_->wf_get_dbms(), session_);
     while (!stopped_) {
         const QString statement = wf_get_a_sql(script, cut_, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.

@@ -2,19 +2,38 @@
 // The lexical rules by which a script is cut into statements, one line at a time: quoted texts
 // and quoted names end on their line, "--" and "//" comment out the rest of the line, a block
 // comment runs over lines, and ";" ends the statement (the rest of its line belongs to none).
-// The statement cutter and the editor's colouring both walk lines with sql_scan_line, so what
-// the editor shows as a comment is exactly what the cutter drops.
+// PostgreSQL's rules add dollar-quoted bodies, quoted texts over line ends (E'...' with its
+// backslash escapes) and nested block comments. The statement cutter and the editor's colouring
+// both walk lines with sql_scan_line, so what the editor shows as a comment is exactly what the
+// cutter drops.
 
+#include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "worksheet/sql_dialect.h"
+
 enum class sql_span_kind {
-    quoted_text,    // '…' (an unclosed quote runs to the end of the line)
+    plain,          // SQL outside quotes and comments (split where the walk looked closer)
+    quoted_text,    // '…' or a dollar-quoted body (an unclosed quote runs to the line's end)
     quoted_name,    // "…"
     line_comment,   // "--" or "//" to the end of the line
     block_comment,  // "/*" to "*/", or to the end of the line when it goes on
     statement_end,  // the ";"
+};
+
+// What a line leaves open for the next one.
+struct sql_scan_state {
+    int comment_depth = 0;  // open block comments (above 1 only where they nest)
+    char16_t quote = 0;     // ', " or $ of a quoted text going on past the line end; 0: none
+    bool escapes = false;   // E'...': a backslash takes the character after it
+    QString tag;            // "$tag$" of a dollar quote (a copy: the text may move meanwhile)
+
+    bool in_comment() const { return comment_depth > 0; }
+    bool in_quote() const { return quote != 0; }
+    bool operator==(const sql_scan_state&) const = default;
 };
 
 namespace sql_scan_detail {
@@ -32,76 +51,237 @@ inline const char16_t* find_comment_end(const char16_t* from, const char16_t* en
     return nullptr;
 }
 
-inline bool is_special(char16_t c) {
-    return c == u'\'' || c == u'"' || c == u'-' || c == u'/' || c == u';';
+// PostgreSQL's block comments nest. From inside a comment `depth` deep: the position after the
+// "*/" that closes the outermost one, or nullptr with `depth` as the line leaves it.
+inline const char16_t* nested_comment_end(const char16_t* p, const char16_t* end, int& depth) {
+    while (p + 1 < end) {
+        if (p[0] == u'/' && p[1] == u'*') {
+            ++depth;
+            p += 2;
+        } else if (p[0] == u'*' && p[1] == u'/') {
+            p += 2;
+            if (--depth == 0)
+                return p;
+        } else {
+            ++p;
+        }
+    }
+    return nullptr;
 }
 
-// The first character at or after p that the walk must look at: a quote, "-", "/" or ";".
-// Eight characters are compared at a time, as most of a script is plain text.
-inline const char16_t* skip_plain(const char16_t* p, const char16_t* end) {
+// A character of a word or name: letters (any script), digits, "_" and "$".
+inline bool is_word_char(char16_t c) {
+    return c == u'_' || c == u'$' || (c >= u'0' && c <= u'9') ||
+           ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c >= 0x80;
+}
+
+template <bool dollar>
+bool is_special(char16_t c) {
+    return c == u'\'' || c == u'"' || c == u'-' || c == u'/' || c == u';' || (dollar && c == u'$');
+}
+
+// The first character at or after p that the walk must look at: a quote, "-", "/" or ";"
+// (and "$" where dollar quotes count). Eight characters are compared at a time, as most of a
+// script is plain text.
+template <bool dollar>
+const char16_t* skip_plain(const char16_t* p, const char16_t* end) {
     using lanes = short __attribute__((vector_size(16)));
     while (end - p >= 8) {
         lanes v;
         std::memcpy(&v, p, sizeof v);
-        const lanes hit = (v == '\'') | (v == '"') | (v == '-') | (v == '/') | (v == ';');
+        lanes hit = (v == '\'') | (v == '"') | (v == '-') | (v == '/') | (v == ';');
+        if constexpr (dollar)
+            hit |= v == '$';
         uint64_t half[2];
         std::memcpy(half, &hit, sizeof half);
         if (half[0] | half[1])
             break;
         p += 8;
     }
-    while (p < end && !is_special(*p))
+    while (p < end && !is_special<dollar>(*p))
         ++p;
     return p;
 }
 
+// The position after the end of the open quote of `state` in [from, end), or nullptr.
+inline const char16_t* quote_end(const sql_scan_state& state, const char16_t* from,
+                                 const char16_t* end) {
+    if (state.quote == u'$') {
+        const qsizetype at = QStringView(from, end).indexOf(state.tag);
+        return at < 0 ? nullptr : from + at + state.tag.size();
+    }
+    if (!state.escapes) {
+        const char16_t* close = std::char_traits<char16_t>::find(from, end - from, state.quote);
+        return close ? close + 1 : nullptr;
+    }
+    for (; from < end; ++from) {
+        if (*from == u'\\')
+            ++from;
+        else if (*from == state.quote)
+            return from + 1;
+    }
+    return nullptr;
+}
+
+// When the "$" at p opens a dollar quote ("$$" or "$tag$"; not "$1", nor a "$" inside a name):
+// the position after its opening tag; otherwise nullptr.
+inline const char16_t* dollar_tag_end(const char16_t* p, const char16_t* line_begin,
+                                      const char16_t* end) {
+    if (p > line_begin && is_word_char(p[-1]))
+        return nullptr;
+    const char16_t* q = p + 1;
+    if (q < end && *q >= u'0' && *q <= u'9')
+        return nullptr;
+    while (q < end && *q != u'$' && is_word_char(*q))
+        ++q;
+    return q < end && *q == u'$' ? q + 1 : nullptr;
+}
+
+inline sql_span_kind kind_of_quote(char16_t quote) {
+    return quote == u'"' ? sql_span_kind::quoted_name : sql_span_kind::quoted_text;
+}
+
 }  // namespace sql_scan_detail
 
-// Walks the line [begin, end) (without its line end). `in_comment` says whether the line starts
-// inside a block comment and is left saying whether the next one does. Calls
-// on_span(kind, from, to) for each span in order; the text between spans is plain SQL. The walk
-// ends after a statement end; returns where it ended (`end`, or just after the ";").
-template <typename on_span_fn>
-const char16_t* sql_scan_line(const char16_t* begin, const char16_t* end, bool& in_comment,
+// From a line [from, end) that starts inside a block comment: the position after the comment's
+// end, with `state` left outside it; nullptr when the comment goes on past the line.
+template <sql_dialect dialect>
+const char16_t* sql_comment_end(const char16_t* from, const char16_t* end, sql_scan_state& state) {
+    using namespace sql_scan_detail;
+    if constexpr (dialect == sql_dialect::postgresql) {
+        return nested_comment_end(from, end, state.comment_depth);
+    } else {
+        const char16_t* close = find_comment_end(from, end);
+        if (!close)
+            return nullptr;
+        state.comment_depth = 0;
+        return close + 2;
+    }
+}
+
+// The line without the blanks around it (a TAB counts as the blank it is replaced by).
+inline QStringView sql_trim_blanks(QStringView line) {
+    qsizetype b = 0, e = line.size();
+    while (b < e && (line[b] == u' ' || line[b] == u'\t'))
+        ++b;
+    while (e > b && (line[e - 1] == u' ' || line[e - 1] == u'\t'))
+        --e;
+    return line.sliced(b, e - b);
+}
+
+// Whether the line is one the cutter passes over whole as a command of psql's rather than SQL.
+template <sql_dialect dialect>
+bool sql_is_meta_command(QStringView line, const sql_scan_state& state) {
+    if constexpr (dialect != sql_dialect::postgresql) {
+        return false;
+    } else {
+        return !state.in_quote() && !state.in_comment() && sql_trim_blanks(line).startsWith(u'\\');
+    }
+}
+
+// Walks the line [begin, end) (without its line end) by the rules of `dialect`. `state` says
+// what the line starts inside and is left saying what the next one does. Calls
+// on_span(kind, from, to) for each span in order, the plain SQL between them included; the walk
+// ends after a quote, comment or ";" for which on_span returns false (a ";" it is false for
+// ends the statement). Returns where the walk ended: `end`, or just after that span.
+template <sql_dialect dialect, typename on_span_fn>
+const char16_t* sql_scan_line(const char16_t* begin, const char16_t* end, sql_scan_state& state,
                               on_span_fn&& on_span) {
     using namespace sql_scan_detail;
+    constexpr bool pg = dialect == sql_dialect::postgresql;
     const char16_t* p = begin;
-    if (in_comment) {
-        const char16_t* close = find_comment_end(p, end);
-        if (!close) {
+    if (state.in_comment()) {
+        const char16_t* after = sql_comment_end<dialect>(p, end, state);
+        if (!after) {
             on_span(sql_span_kind::block_comment, p, end);
             return end;
         }
-        in_comment = false;
-        on_span(sql_span_kind::block_comment, p, close + 2);
-        p = close + 2;
+        if (!on_span(sql_span_kind::block_comment, p, after))
+            return after;
+        p = after;
+    } else if (pg && state.in_quote()) {
+        const char16_t* close = quote_end(state, p, end);
+        const sql_span_kind kind = kind_of_quote(state.quote);
+        if (!close) {
+            on_span(kind, p, end);
+            return end;
+        }
+        state = sql_scan_state();
+        if (!on_span(kind, p, close))
+            return close;
+        p = close;
     }
-    while ((p = skip_plain(p, end)) < end) {
+    const char16_t* plain_from = p;
+    while ((p = skip_plain<pg>(p, end)) < end) {
+        if (p > plain_from)
+            on_span(sql_span_kind::plain, plain_from, p);
+        plain_from = p;  // what is no span below goes on as plain SQL from here
         const char16_t c = *p;
+        const char16_t* after = nullptr;  // the end of the span found at p, if any
+        sql_span_kind kind = sql_span_kind::plain;
         if (c == u'\'' || c == u'"') {
-            const char16_t* close = std::char_traits<char16_t>::find(p + 1, end - p - 1, c);
-            const char16_t* after = close ? close + 1 : end;
-            on_span(c == u'\'' ? sql_span_kind::quoted_text : sql_span_kind::quoted_name, p, after);
-            p = after;
+            kind = kind_of_quote(c);
+            if constexpr (pg) {
+                // Quoted text may run over lines; E'...' has backslash escapes.
+                const bool escapes = c == u'\'' && p > begin && (p[-1] | 0x20) == u'e' &&
+                                     (p - 1 == begin || !is_word_char(p[-2]));
+                sql_scan_state quoted{0, c, escapes, {}};
+                after = quote_end(quoted, p + 1, end);
+                if (!after) {
+                    state = std::move(quoted);
+                    on_span(kind, p, end);
+                    return end;
+                }
+            } else {
+                const char16_t* close = std::char_traits<char16_t>::find(p + 1, end - p - 1, c);
+                after = close ? close + 1 : end;
+            }
+        } else if (pg && c == u'$') {
+            const char16_t* tag_end = dollar_tag_end(p, begin, end);
+            if (!tag_end) {
+                ++p;  // "$1", or a "$" inside a name
+                continue;
+            }
+            kind = sql_span_kind::quoted_text;
+            sql_scan_state body{0, u'$', false, QStringView(p, tag_end).toString()};
+            after = quote_end(body, tag_end, end);
+            if (!after) {
+                state = std::move(body);
+                on_span(kind, p, end);
+                return end;
+            }
         } else if ((c == u'-' || c == u'/') && p + 1 < end && p[1] == c) {
             on_span(sql_span_kind::line_comment, p, end);
             return end;
         } else if (c == u'/' && p + 1 < end && p[1] == u'*') {
-            // The search starts at the "*", so "/*/" is a whole comment.
-            const char16_t* close = find_comment_end(p + 1, end);
-            if (!close) {
-                in_comment = true;
-                on_span(sql_span_kind::block_comment, p, end);
+            kind = sql_span_kind::block_comment;
+            if constexpr (pg) {
+                state.comment_depth = 1;
+                after = nested_comment_end(p + 2, end, state.comment_depth);
+            } else {
+                // The search starts at the "*", so "/*/" is a whole comment.
+                const char16_t* close = find_comment_end(p + 1, end);
+                after = close ? close + 2 : nullptr;
+                state.comment_depth = close ? 0 : 1;
+            }
+            if (!after) {
+                on_span(kind, p, end);
                 return end;
             }
-            on_span(sql_span_kind::block_comment, p, close + 2);
-            p = close + 2;
         } else if (c == u';') {
-            on_span(sql_span_kind::statement_end, p, p + 1);
-            return p + 1;
+            if (!on_span(sql_span_kind::statement_end, p, p + 1))
+                return p + 1;
+            ++p;  // a ";" the statement keeps
+            continue;
         } else {
             ++p;  // a single "-" or "/"
+            continue;
         }
+        if (!on_span(kind, p, after))
+            return after;
+        p = plain_from = after;
     }
+    if (end > plain_from)
+        on_span(sql_span_kind::plain, plain_from, end);
     return end;
 }

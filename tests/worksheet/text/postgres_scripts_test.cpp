@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "support/databases.h"
+#include "worksheet/sql_highlighter.h"
 #include "worksheet/statement_cutter.h"
 
 namespace {
@@ -201,6 +202,59 @@ TEST(PostgresScripts, CutAsPostgresqlSplitsThem) {
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
     // The plain rules are what the scripts need the dialect for.
     EXPECT_LT(plain.right, expected);
+}
+
+// The text without white space and ";" (which the cutter keeps inside bodies and drops at a
+// statement's end), so that only what is kept and what is dropped is compared.
+QString kept_characters(QStringView text) {
+    QString out;
+    for (const QChar c : text) {
+        if (!c.isSpace() && c != u';')
+            out += c;
+    }
+    return out;
+}
+
+// What the editor colours as SQL: every line without what it shows as comments or dropped.
+QString coloured_as_sql(const QString& text, sql_dialect dialect) {
+    QString out;
+    sql_line_state state;
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        qsizetype kept_from = 0;
+        for (const sql_colour_span& span : sql_colour_spans(line, dialect, state)) {
+            if (span.colour == sql_colour::line_comment ||
+                span.colour == sql_colour::block_comment || span.colour == sql_colour::dropped) {
+                out += kept_characters(line.sliced(kept_from, span.start - kept_from));
+                kept_from = span.start + span.length;
+            }
+        }
+        out += kept_characters(line.sliced(kept_from));
+    }
+    return out;
+}
+
+// The same scripts walked by the editor's colouring: what it shows as a comment (or as text
+// the cutter runs none of) is exactly what the cutter drops, by either rules.
+TEST(PostgresScripts, ColouredAsTheCutterCutsThem) {
+    const QStringList files = script_files();
+    ASSERT_GT(files.size(), 100) << "the postgresql-15 package's scripts";
+    for (const sql_dialect dialect : {sql_dialect::standard, sql_dialect::postgresql}) {
+        QStringList differing;
+        for (const QString& path : files) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            QString rest = QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
+                           QStringLiteral("\r\n;\r\n");
+            QString cut;
+            while (!rest.isEmpty())
+                cut += kept_characters(wf_get_a_sql(rest, cut_options{dialect}));
+            if (cut != coloured_as_sql(text, dialect))
+                differing << QFileInfo(path).fileName();
+        }
+        EXPECT_TRUE(differing.isEmpty())
+            << int(dialect) << ": " << differing.join(", ").toStdString();
+    }
 }
 
 }  // namespace

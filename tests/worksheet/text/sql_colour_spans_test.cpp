@@ -79,4 +79,69 @@ TEST(SqlColourSpans, SayWhetherTheNextLineStartsInAComment) {
     EXPECT_FALSE(in_comment);
 }
 
+// The lines walked in order by a database's rules, what each leaves open going on to the next.
+QStringList shown_lines(const QStringList& lines, sql_dialect dialect) {
+    QStringList out;
+    sql_line_state state;
+    for (const QString& line : lines) {
+        out << shown(line, sql_colour_spans(line, dialect, state));
+    }
+    return out;
+}
+
+TEST(SqlColourSpans, FollowTheDatabasesRules) {
+    const struct {
+        const char* what;
+        sql_dialect dialect;
+        QStringList lines;
+        QStringList spans;
+    } cases[] = {
+        {"a $$ body is one text over its lines, its comments and ';' included",
+         sql_dialect::postgresql,
+         {"AS $$ BEGIN", "  -- no comment; here", "END; $$ LANGUAGE sql;"},
+         {"K:AS | T:$$ BEGIN", "T:  -- no comment; here", "T:END; $$"}},
+        {"a $tag$ body ends only at its own tag",
+         sql_dialect::postgresql,
+         {"DO $x$ $$ '", "$x$ -- c"},
+         {"T:$x$ $$ '", "T:$x$ | L:-- c"}},
+        {"$1 and a $ inside a name are no quotes",
+         sql_dialect::postgresql,
+         {"SELECT $1, a$b$ FROM t"},
+         {"K:SELECT | N:1 | K:FROM"}},
+        {"block comments nest",
+         sql_dialect::postgresql,
+         {"/* a /* b */ still", "*/ SELECT"},
+         {"B:/* a /* b */ still", "B:*/ | K:SELECT"}},
+        {"a quoted text runs over the line end; E'' has backslash escapes",
+         sql_dialect::postgresql,
+         {"SELECT E'it\\'s", "-- text' FROM"},
+         {"K:SELECT | T:'it\\'s", "T:-- text' | K:FROM"}},
+        {"a psql meta-command line is passed over whole",
+         sql_dialect::postgresql,
+         {"  \\echo 'x' -- y", "SELECT"},
+         {"D:  \\echo 'x' -- y", "K:SELECT"}},
+        {"by the plain rules none of these count",
+         sql_dialect::standard,
+         {"AS $$ -- c", "/* a /* b */ x", "\\echo"},
+         {"K:AS | L:-- c", "B:/* a /* b */", ""}},
+        {"a ';' of a BEGIN ATOMIC body is part of the statement, the one after END ends it",
+         sql_dialect::postgresql,
+         {"CREATE FUNCTION f() RETURNS int LANGUAGE sql", "BEGIN ATOMIC SELECT 1; END; SELECT 2"},
+         {"K:CREATE | K:FUNCTION | K:RETURNS", "K:BEGIN | K:SELECT | N:1 | K:END | D: SELECT 2"}},
+        {"Oracle reads quotes and comments by the plain rules; a block runs to its \"/\" line",
+         sql_dialect::oracle,
+         {"BEGIN x := 'a'; -- c", "/* /* */ y;", "  /", "SELECT 1; SELECT 2"},
+         {"K:BEGIN | T:'a' | L:-- c", "B:/* /* */", "", "K:SELECT | N:1 | D: SELECT 2"}},
+        {"by the plain rules a block is cut at every ';'",
+         sql_dialect::standard,
+         {"BEGIN x := 1; y"},
+         {"K:BEGIN | N:1 | D: y"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown_lines(c.lines, c.dialect).join("\n").toStdString(),
+                  c.spans.join("\n").toStdString())
+            << c.what;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// Whose rules the worksheets cut and colour SQL by on the current connection.
+
+#include <QString>
+
+#include "worksheet/sql_dialect.h"
+
+struct ini_settings;
+class transaction;
+
+// The connected database's rules when the settings ask for them, else the plain ones: Oracle
+// for the product chosen in the connection window (`dbms`) or named by the driver, PostgreSQL
+// when the driver names it.
+sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, transaction& session);

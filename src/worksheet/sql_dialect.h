@@ -1,0 +1,34 @@
+#pragma once
+// Whose lexical and statement rules a script is read by: the statement cutter cuts by them and
+// the editor colours by them.
+
+#include <type_traits>
+
+// Whose rules the cutter follows beyond the plain ones.
+enum class sql_dialect {
+    standard,  // the plain rules only
+    // Also: dollar-quoted bodies ($$ ... $$, $tag$ ... $tag$) and quoted texts over several
+    // lines are kept whole and exactly as written (E'...' with its backslash escapes); block
+    // comments nest; the BEGIN ATOMIC ... END body of CREATE [OR REPLACE] FUNCTION/PROCEDURE
+    // keeps its ";"s; lines beginning with "\" (psql's meta-commands) are passed over.
+    postgresql,
+    // Also: a line holding only "/" ends the statement; a PL/SQL block (CREATE [OR REPLACE]
+    // PROCEDURE, FUNCTION, PACKAGE [BODY], TRIGGER, TYPE BODY, or one beginning with DECLARE or
+    // BEGIN) keeps its ";"s and runs to that line.
+    oracle,
+};
+
+// Calls fn with `dialect` as a constant (std::integral_constant), so that each dialect's walk
+// is compiled on its own.
+template <typename fn_t>
+decltype(auto) with_dialect(sql_dialect dialect, fn_t&& fn) {
+    switch (dialect) {
+        case sql_dialect::postgresql:
+            return fn(std::integral_constant<sql_dialect, sql_dialect::postgresql>());
+        case sql_dialect::oracle:
+            return fn(std::integral_constant<sql_dialect, sql_dialect::oracle>());
+        case sql_dialect::standard:
+            break;
+    }
+    return fn(std::integral_constant<sql_dialect, sql_dialect::standard>());
+}
