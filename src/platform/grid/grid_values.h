@@ -60,6 +60,22 @@ QString exact_text(const grid_value& value);
 // "NaN", "Infinity", "-Infinity".
 QString real_text(double value, bool single);
 
+// The exact text of a number, a date or a time (and a real's text) written into a buffer of the
+// caller's without making a QString, for a search that compares it where it is written.
+// exact_text and real_text are made from it: these texts have one writer. All ASCII.
+struct number_text {
+    static constexpr int max_scale = 254;           // the longest decimal scale the storage keeps
+    static constexpr int capacity = max_scale + 6;  // "-0." and the digits of that scale
+    char chars[capacity];
+    int length = 0;
+    QLatin1StringView view() const { return QLatin1StringView(chars, length); }
+};
+
+// Writes exact_text(value) into `out`. False, writing nothing, where the text is not made but
+// held in value.text: a null, a text, a value kept as the database's text, a decimal too long
+// for the mantissa.
+bool write_exact_text(const grid_value& value, number_text& out);
+
 // The value as an SQL literal of the product (DBMS code "O84", "MSS" or "ODBC"): NULL, numbers
 // as their exact digits, texts in single quotes with every ' doubled, dates and times in the
 // product's literal form. A value kept as text is quoted like a text. Never changes what a
