@@ -29,6 +29,8 @@ class text_matcher {
     bool can_match(value_kind kind) const;
     // Characters of the search text as compared.
     qsizetype length() const { return needle_.size(); }
+    // The most ASCII digits in a row in the search text.
+    int digit_run() const { return digit_run_; }
 
   private:
     QString needle_;  // in upper case without the case option
@@ -38,6 +40,7 @@ class text_matcher {
     bool ascii_needle_ = true;
     bool folds_letters_ = false;
     std::string ascii_;  // the needle as bytes, when ascii_needle_
+    int digit_run_ = 0;
     const upper_case_table& uppers_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <limits>
 
@@ -125,8 +126,10 @@ TEST(data_search, numbers_and_dates_match_as_their_exact_text_would) {
             for (qsizetype from = 0; from < text.size(); from += 3) {
                 finds << text.mid(from, 4);
             }
+            finds << text << text.mid(1) << QString(text).remove(QRegularExpression("[^0-9]"));
         }
     }
+    finds.removeIf([](const QString& find) { return find.isEmpty(); });  // refused before
     for (const QString& find : finds) {
         for (const bool match_case : {false, true}) {
             const text_matcher matcher(find, match_case);
