@@ -4,9 +4,12 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "platform/grid/grid_storage.h"
 
@@ -62,6 +65,53 @@ char* put_decimal(char* at, std::int64_t mantissa, int scale) {
     return at + shift;
 }
 
+// The shortest digits of a real that is exactly a short decimal (an integer below 2^53, or one
+// with a few binary places such as 1249998.75): its own digits, without the general search of
+// std::to_chars. Any other text with no more digits lies a unit of its last digit away or more,
+// beyond half the spacing of the reals there, so reads back to another number. `value` > 0;
+// false for the values this does not decide (denormals, large or long ones).
+bool exact_short_digits(double value, bool single, char* digits, int& n, int& exponent) {
+    const int precision = single ? 24 : 53;  // significant bits
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = int(bits >> 52 & 0x7ff);
+    if (value == 0 || biased == 0 || biased == 0x7ff) {
+        return false;
+    }
+    const int top = biased - 1023;  // 2^top <= value < 2^(top + 1)
+    if (top >= precision || precision - top > 63) {
+        return false;  // spacing of two or more, or too fine to compare below
+    }
+    std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | std::uint64_t(1) << 52;
+    int binary_exponent = biased - 1075;  // value = mantissa * 2^binary_exponent
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    binary_exponent += zeros;
+    // value = mantissa * 5^places / 10^places; the spacing is 2^(top + 1 - precision).
+    const int places = binary_exponent < 0 ? -binary_exponent : 0;
+    static constexpr std::uint64_t pow10[] = {
+        1ULL,           10ULL,           100ULL,          1000ULL,      10000ULL,
+        100000ULL,      1000000ULL,      10000000ULL,     100000000ULL, 1000000000ULL,
+        10000000000ULL, 100000000000ULL, 1000000000000ULL};
+    constexpr int max_places = int(std::size(pow10)) - 1;
+    if (places > max_places || pow10[places] >= std::uint64_t(1) << (precision - top)) {
+        return false;  // a unit of the last place is not beyond half the spacing
+    }
+    std::uint64_t decimal = mantissa << (binary_exponent > 0 ? binary_exponent : 0);
+    for (int i = 0; i < places; ++i) {
+        if (decimal > std::numeric_limits<std::uint64_t>::max() / 5) {
+            return false;
+        }
+        decimal *= 5;
+    }
+    const int count = int(std::to_chars(digits, digits + 24, decimal).ptr - digits);
+    exponent = count - 1 - places;
+    n = count;
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;  // an integer's trailing zeros
+    }
+    return true;
+}
+
 // The shortest digits that read back to the same number, then laid out in plain notation where
 // that stays readable (1e-7 .. 1e21), with an exponent elsewhere.
 char* put_real(char* at, double value, bool single) {
@@ -71,32 +121,34 @@ char* put_real(char* at, double value, bool single) {
     if (std::isinf(value)) {
         return value < 0 ? std::copy_n("-Infinity", 9, at) : std::copy_n("Infinity", 8, at);
     }
-    // "-d.ddde-dd": the sign, the digits without their point, the exponent.
-    char buffer[64];
-    const char* const end =
-        single ? std::to_chars(buffer, buffer + sizeof buffer, float(value),
-                               std::chars_format::scientific)
-                     .ptr
-               : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific)
-                     .ptr;
-    const char* in = buffer;
-    if (*in == '-') {
-        *at++ = *in++;
+    if (std::signbit(value)) {
+        *at++ = '-';  // -0 too
     }
     char digits[32];
-    int n = 0;
-    for (; *in != 'e'; ++in) {
-        if (*in != '.') {
-            digits[n++] = *in;
+    int n = 0, exponent = 0;
+    if (!exact_short_digits(std::abs(value), single, digits, n, exponent)) {
+        // "d.ddde-dd": the digits without their point, then the exponent.
+        char buffer[64];
+        const char* const end =
+            single ? std::to_chars(buffer, buffer + sizeof buffer, std::abs(float(value)),
+                                   std::chars_format::scientific)
+                         .ptr
+                   : std::to_chars(buffer, buffer + sizeof buffer, std::abs(value),
+                                   std::chars_format::scientific)
+                         .ptr;
+        const char* in = buffer;
+        for (; *in != 'e'; ++in) {
+            if (*in != '.') {
+                digits[n++] = *in;
+            }
         }
-    }
-    const bool negative_exponent = in[1] == '-';
-    int exponent = 0;
-    for (in += 2; in < end; ++in) {
-        exponent = exponent * 10 + (*in - '0');
-    }
-    if (negative_exponent) {
-        exponent = -exponent;
+        const bool negative_exponent = in[1] == '-';
+        for (in += 2; in < end; ++in) {
+            exponent = exponent * 10 + (*in - '0');
+        }
+        if (negative_exponent) {
+            exponent = -exponent;
+        }
     }
     const auto put_digits = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
@@ -110,7 +162,7 @@ char* put_real(char* at, double value, bool single) {
             put_digits(1, n);
         }
         *at++ = 'e';
-        *at++ = negative_exponent ? '-' : '+';
+        *at++ = exponent < 0 ? '-' : '+';
         return put_number(at, std::abs(exponent));
     }
     if (exponent >= n - 1) {

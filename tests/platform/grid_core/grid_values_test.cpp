@@ -81,6 +81,16 @@ TEST(grid_values, the_buffer_writer_gives_the_exact_text) {
         {real(2.2250738585072009e-308), "2.225073858507201e-308"},  // the largest denormal
         {real(1.7976931348623157e308), "1.7976931348623157e+308"},
         {real(1249998.75), "1249998.75"},
+        {real(-1249998.75), "-1249998.75"},
+        {real(9007199254740991.0), "9007199254740991"},  // 2^53 - 1
+        {real(9007199254740992.0), "9007199254740992"},
+        {real(9007199254740993.0 * 2), "18014398509481984"},
+        {real(1000.0), "1000"},
+        {real(0.5), "0.5"},
+        {real(std::ldexp(1.0, -20)), "0.00000095367431640625"},
+        {real(std::ldexp(3.0, -40)), "2.7284841053187847e-12"},
+        {real(double(16777217.0f), true), "16777216"},
+        {real(double(0.75f), true), "0.75"},
         {real(0.1 + 0.2), "0.30000000000000004"},
         {real(double(0.1f), true), "0.1"},
         {real(double(16777216.0f), true), "16777216"},
@@ -133,21 +143,31 @@ TEST(grid_values, the_buffer_writer_gives_the_exact_text) {
 }
 
 TEST(grid_values, every_real_text_is_the_shortest_that_reads_back) {
-    // Values of every shape from fixed random bits: the text reads back to the same number and
-    // holds as many digits as the shortest form std::to_chars finds.
+    // Values of every shape from fixed random bits, and integers and short binary fractions
+    // (written from their own digits) near the limits of doubles and floats: the text reads back
+    // to the same number and holds the digits of the shortest form std::to_chars finds.
     std::uint64_t bits = 0x9e3779b97f4a7c15ULL;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         bits ^= bits << 13;
         bits ^= bits >> 7;
         bits ^= bits << 17;
         const bool single = i % 3 == 0;
         double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        if (single) {
+        if (i % 2 == 0) {
+            // A random integer of up to 60 bits over 2^0 .. 2^15.
+            const int integer_bits = int(bits % 61);
+            const double integer = double(bits >> 3 >> (60 - integer_bits));
+            value = std::ldexp(integer, -int((bits >> 8) % 16)) * (bits & 4 ? -1 : 1);
+            if (single) {
+                value = double(float(value));
+            }
+        } else if (single) {
             float f = 0;
             const std::uint32_t low = std::uint32_t(bits);
             std::memcpy(&f, &low, sizeof f);
             value = f;
+        } else {
+            std::memcpy(&value, &bits, sizeof value);
         }
         if (!std::isfinite(value)) {
             continue;
