@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <array>
 #include <bitset>
-#include <limits>
 #include <string_view>
 #include <type_traits>
 
@@ -106,35 +105,6 @@ qsizetype written_length(std::int64_t n) {
     return length;
 }
 
-// The most digits in a row the exact text of a number, date or time can hold, found without
-// writing it (a bound: a needle with more digits in a row is in no such text). Decimals: the
-// digits before and after the point; dates of years 1..9999: the year's four; times: the six
-// of the fraction. Reals and anything else: no bound.
-int longest_digit_run(const grid_value& v) {
-    constexpr std::int64_t first_day = 1721426, last_day = 5373484;  // 0001/01/01, 9999/12/31
-    constexpr int unbounded = std::numeric_limits<int>::max();
-    switch (v.kind) {
-        case value_kind::decimal: {
-            if (!v.text.isNull()) {
-                return unbounded;
-            }
-            const int digits = int(written_length(v.number)) - (v.number < 0 ? 1 : 0);
-            return v.scale <= 0 ? digits : std::max(digits - v.scale, v.scale);
-        }
-        case value_kind::date:
-            return v.number >= first_day && v.number <= last_day ? 4 : unbounded;
-        case value_kind::time:
-            return v.number >= 0 && v.number < micros_per_day ? 6 : unbounded;
-        case value_kind::datetime: {
-            const std::int64_t day =
-                v.number / micros_per_day - (v.number % micros_per_day < 0) + unix_epoch_julian_day;
-            return day >= first_day && day <= last_day ? 6 : unbounded;
-        }
-        default:
-            return unbounded;
-    }
-}
-
 // Whether one cell matches. Texts are compared where the storage keeps them, as is a value kept
 // as the database's own text ("NaN", "24:00:00"), which may hold any character whatever its
 // column's kind. Any other value is matched by its exact text, written on the stack only when
@@ -152,8 +122,8 @@ bool cell_matches(const grid_value& v, const text_matcher& matcher, bool could_m
     if (v.kind == value_kind::integer && written_length(v.number) < matcher.length()) {
         return false;  // too few digits to hold the search text
     }
-    if (matcher.digit_run() > longest_digit_run(v)) {
-        return false;
+    if (matcher.digit_run() > digit_run_bound(v)) {
+        return false;  // more digits in a row than the text has
     }
     number_text written;
     return write_exact_text(v, written) ? matcher.matches(written.view()) : matcher.matches(v.text);

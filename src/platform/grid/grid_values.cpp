@@ -430,6 +430,61 @@ bool write_exact_text(const grid_value& v, number_text& out) {
     return true;
 }
 
+int digit_run_bound(const grid_value& v) {
+    constexpr std::int64_t first_day = 1721426, last_day = 5373484;  // 0001/01/01, 9999/12/31
+    constexpr int unbounded = std::numeric_limits<int>::max();
+    if (v.null || v.kept_as_text) {
+        return unbounded;
+    }
+    switch (v.kind) {
+        case value_kind::integer:
+        case value_kind::decimal: {
+            if (!v.text.isNull()) {
+                return unbounded;
+            }
+            const std::uint64_t magnitude =
+                v.number < 0 ? 0 - std::uint64_t(v.number) : std::uint64_t(v.number);
+            int digits = 1;
+            for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10) {
+                ++digits;
+            }
+            const int scale = v.kind == value_kind::decimal ? v.scale : 0;
+            return scale <= 0 ? digits : std::max(digits - scale, scale);
+        }
+        case value_kind::real: {
+            char digits[32];
+            int n = 0, exponent = 0;
+            if (!std::isfinite(v.real) || v.real == 0) {
+                return 1;
+            }
+            if (!exact_short_digits(std::abs(v.real), v.single, digits, n, exponent)) {
+                return unbounded;
+            }
+            if (exponent >= 21 || exponent < -7) {  // laid out as put_real lays it out
+                const int magnitude = std::abs(exponent);
+                return std::max({1, n - 1, magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1});
+            }
+            if (exponent >= n - 1) {
+                return exponent + 1;
+            }
+            return exponent >= 0 ? std::max(exponent + 1, n - exponent - 1) : -exponent - 1 + n;
+        }
+        case value_kind::date:
+            return v.number >= first_day && v.number <= last_day ? 4 : unbounded;
+        case value_kind::time:
+            return v.number >= 0 && v.number < micros_per_day ? 6 : unbounded;
+        case value_kind::datetime: {
+            std::int64_t days = 0, rest = 0;
+            split_micros(v.number, days, rest);
+            days += unix_epoch_julian_day;
+            return days >= first_day && days <= last_day ? 6 : unbounded;
+        }
+        case value_kind::text:
+            break;
+    }
+    return unbounded;
+}
+
 QString exact_text(const grid_value& v) {
     if (v.null) {
         return {};

@@ -76,6 +76,13 @@ struct number_text {
 // for the mantissa.
 bool write_exact_text(const grid_value& value, number_text& out);
 
+// The most digits in a row exact_text(value) of a number, date or time can hold, found without
+// writing it (a bound, for a search for a longer run of digits, which is in no such text):
+// decimals their digits before and after the point, dates of years 1..9999 the year's four,
+// times and date-times six, reals that are exactly short decimals their digits as laid out.
+// INT_MAX where it is not known so cheaply.
+int digit_run_bound(const grid_value& value);
+
 // The value as an SQL literal of the product (DBMS code "O84", "MSS" or "ODBC"): NULL, numbers
 // as their exact digits, texts in single quotes with every ' doubled, dates and times in the
 // product's literal form. A value kept as text is quoted like a text. Never changes what a

@@ -62,6 +62,15 @@ grid_value real(double value, bool single = false) {
     return v;
 }
 
+int longest_digit_run(const QString& text) {
+    int longest = 0, run = 0;
+    for (const QChar c : text) {
+        run = c >= '0' && c <= '9' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 TEST(grid_values, the_buffer_writer_gives_the_exact_text) {
     const std::int64_t day_2024_01_02 = 2460312;
     const std::int64_t micros_1899 = -2208988800000000LL - 1;  // 1899/12/31 23:59:59.999999
@@ -127,6 +136,13 @@ TEST(grid_values, the_buffer_writer_gives_the_exact_text) {
         ASSERT_TRUE(write_exact_text(it.value, written));
         EXPECT_EQ(std::string(written.chars, std::size_t(written.length)), it.text);
         EXPECT_EQ(exact_text(it.value).toStdString(), it.text);
+        EXPECT_GE(digit_run_bound(it.value), longest_digit_run(exact_text(it.value)));
+    }
+    // Tight where the search relies on it.
+    for (const grid_value& v : {real(1249998.75), real(-0.0078125), typed(value_kind::decimal, 5, 3),
+                                typed(value_kind::date, 1721426)}) {
+        EXPECT_EQ(digit_run_bound(v), longest_digit_run(exact_text(v)))
+            << exact_text(v).toStdString();
     }
 
     // Texts the value holds are not written.
@@ -173,6 +189,8 @@ TEST(grid_values, every_real_text_is_the_shortest_that_reads_back) {
             continue;
         }
         const QString text = real_text(value, single);
+        ASSERT_GE(digit_run_bound(real(value, single)), longest_digit_run(text))
+            << text.toStdString();
         const double back = text.toDouble();
         ASSERT_EQ(single ? double(float(back)) : back, value) << text.toStdString();
         char shortest[64];
