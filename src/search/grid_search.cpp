@@ -13,11 +13,11 @@ namespace {
 
 constexpr int check_every_cells = 256;  // cells visited between two looks at the clock
 
+}  // namespace
+
 // Upper case of each UTF-16 unit, and the units whose upper case as QString::toUpper makes it
 // is not that single unit (ß becomes SS): a text free of those, and of surrogates, can be
 // compared unit by unit in place, exactly as its toUpper() would compare.
-}  // namespace
-
 struct upper_case_table {
     std::array<char16_t, 65536> upper{};
     std::bitset<65536> not_simple;
