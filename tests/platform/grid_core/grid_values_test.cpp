@@ -139,8 +139,9 @@ TEST(grid_values, the_buffer_writer_gives_the_exact_text) {
         EXPECT_GE(digit_run_bound(it.value), longest_digit_run(exact_text(it.value)));
     }
     // Tight where the search relies on it.
-    for (const grid_value& v : {real(1249998.75), real(-0.0078125), typed(value_kind::decimal, 5, 3),
-                                typed(value_kind::date, 1721426)}) {
+    for (const grid_value& v :
+         {real(1249998.75), real(-0.0078125), typed(value_kind::decimal, 5, 3),
+          typed(value_kind::date, 1721426)}) {
         EXPECT_EQ(digit_run_bound(v), longest_digit_run(exact_text(v)))
             << exact_text(v).toStdString();
     }
