@@ -3,9 +3,8 @@
 #include <QElapsedTimer>
 #include <array>
 #include <bitset>
-#include <cstring>
-#include <memory>
-#include <unordered_map>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/grid/grid_storage.h"
 #include "platform/grid/grid_values.h"
@@ -14,14 +13,16 @@ namespace {
 
 constexpr int check_every_cells = 256;  // cells visited between two looks at the clock
 
+}  // namespace
+
 // Upper case of each UTF-16 unit, and the units whose upper case as QString::toUpper makes it
 // is not that single unit (ß becomes SS): a text free of those, and of surrogates, can be
 // compared unit by unit in place, exactly as its toUpper() would compare.
-struct upper_table {
+struct upper_case_table {
     std::array<char16_t, 65536> upper{};
     std::bitset<65536> not_simple;
 
-    upper_table() {
+    upper_case_table() {
         for (char32_t u = 0; u < 65536; ++u) {
             const QChar c{char16_t(u)};
             upper[u] = QChar::toUpper(char16_t(u));
@@ -34,8 +35,10 @@ struct upper_table {
     }
 };
 
-const upper_table& uppers() {
-    static const upper_table table;
+namespace {
+
+const upper_case_table& uppers() {
+    static const upper_case_table table;
     return table;
 }
 
@@ -61,18 +64,18 @@ QStringView characters_of(value_kind kind) {
     return {};
 }
 
-bool contains_upper(QStringView candidate, QStringView needle) {
-    const upper_table& t = uppers();
-    const char16_t* c = candidate.utf16();
+// Whether the candidate holds the needle, each candidate unit compared in upper case.
+template <typename Char>
+bool contains_upper(const upper_case_table& t, const Char* c, qsizetype size, QStringView needle) {
     const char16_t* n = needle.utf16();
     const qsizetype m = needle.size();
-    const qsizetype last = candidate.size() - m;
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (t.upper[c[i]] != n[0]) {
+    const auto unit = [&](qsizetype i) { return t.upper[std::make_unsigned_t<Char>(c[i])]; };
+    for (qsizetype i = 0; i <= size - m; ++i) {
+        if (unit(i) != n[0]) {
             continue;
         }
         qsizetype k = 1;
-        while (k < m && t.upper[c[i + k]] == n[k]) {
+        while (k < m && unit(i + k) == n[k]) {
             ++k;
         }
         if (k == m) {
@@ -82,8 +85,7 @@ bool contains_upper(QStringView candidate, QStringView needle) {
     return false;
 }
 
-bool is_simple(QStringView text) {
-    const upper_table& t = uppers();
+bool is_simple(const upper_case_table& t, QStringView text) {
     const char16_t* units = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (units[i] >= 0x80 && t.not_simple[units[i]]) {
@@ -93,72 +95,52 @@ bool is_simple(QStringView text) {
     return true;
 }
 
-// How the cells of one visited column are matched. Texts are compared where the storage keeps
-// them, as is a value kept as the database's own text ("NaN", "24:00:00"), which may hold any
-// character whatever its column's kind. Any other value is matched by its exact text, made only
-// when the search text could be part of it; reals, dates and times read as the same text
-// whenever they hold the same value, and making that text costs far more than comparing it, so
-// they are matched once per distinct value (up to a bound: a lookup costs little beside a
-// conversion even when it finds nothing).
-class column_matcher {
-  public:
-    column_matcher(value_kind kind, bool could_match) : could_match_(could_match) {
-        remembers_ = could_match && kind != value_kind::text && kind != value_kind::integer &&
-                     kind != value_kind::decimal;
+// Characters of an integer written in decimal, its sign included.
+qsizetype written_length(std::int64_t n) {
+    qsizetype length = n < 0 ? 2 : 1;
+    for (std::uint64_t rest = n < 0 ? 0 - std::uint64_t(n) : std::uint64_t(n); rest >= 10;
+         rest /= 10) {
+        ++length;
     }
+    return length;
+}
 
-    bool matches(const grid_value& v, const text_matcher& matcher) {
-        if (v.null) {
-            return false;
-        }
-        if (v.kind == value_kind::text || v.kept_as_text) {
-            return matcher.matches(v.text);
-        }
-        if (!could_match_) {
-            return false;
-        }
-        if (v.kind == value_kind::integer && written_length(v.number) < matcher.length()) {
-            return false;  // too few digits to hold the search text
-        }
-        if (!remembers_) {
-            return matcher.matches(exact_text(v));
-        }
-        std::uint64_t key = std::uint64_t(v.number);
-        if (v.kind == value_kind::real) {
-            std::memcpy(&key, &v.real, sizeof key);
-        }
-        if (const auto it = results_.find(key); it != results_.end()) {
-            return it->second;
-        }
-        const bool matched = matcher.matches(exact_text(v));
-        if (results_.size() < max_values) {
-            results_.emplace(key, matched);
-        }
-        return matched;
+// Whether one cell matches. Texts are compared where the storage keeps them, as is a value kept
+// as the database's own text ("NaN", "24:00:00"), which may hold any character whatever its
+// column's kind. Any other value is matched by its exact text, written on the stack only when
+// the search text could be part of it.
+bool cell_matches(const grid_value& v, const text_matcher& matcher, bool could_match) {
+    if (v.null) {
+        return false;
     }
-
-  private:
-    // Characters of an integer written in decimal, its sign included.
-    static qsizetype written_length(std::int64_t n) {
-        qsizetype length = n < 0 ? 2 : 1;
-        for (std::uint64_t rest = n < 0 ? 0 - std::uint64_t(n) : std::uint64_t(n); rest >= 10;
-             rest /= 10) {
-            ++length;
-        }
-        return length;
+    if (v.kind == value_kind::text || v.kept_as_text) {
+        return matcher.matches(v.text);
     }
-
-    static constexpr std::size_t max_values = 1 << 16;
-    bool could_match_;
-    bool remembers_ = false;
-    std::unordered_map<std::uint64_t, bool> results_;
-};
+    if (!could_match) {
+        return false;
+    }
+    if (v.kind == value_kind::integer && written_length(v.number) < matcher.length()) {
+        return false;  // too few digits to hold the search text
+    }
+    if (matcher.digit_run() > digit_run_bound(v)) {
+        return false;  // more digits in a row than the text has
+    }
+    number_text written;
+    return write_exact_text(v, written) ? matcher.matches(written.view()) : matcher.matches(v.text);
+}
 
 }  // namespace
 
 text_matcher::text_matcher(const QString& find, bool match_case)
-    : needle_(match_case ? find : find.toUpper()), match_case_(match_case) {
-    uppers();  // built once, before the first candidate
+    : needle_(match_case ? find : find.toUpper()), match_case_(match_case), uppers_(uppers()) {
+    int run = 0;
+    for (const QChar c : needle_) {
+        run = c >= '0' && c <= '9' ? run + 1 : 0;
+        digit_run_ = std::max(digit_run_, run);
+        ascii_needle_ = ascii_needle_ && c.unicode() < 0x80;
+        folds_letters_ = folds_letters_ || (!match_case && c.isLetter());
+        ascii_ += char(c.unicode());
+    }
 }
 
 bool text_matcher::matches(QStringView candidate) const {
@@ -168,10 +150,38 @@ bool text_matcher::matches(QStringView candidate) const {
     if (match_case_) {
         return candidate.contains(needle_, Qt::CaseSensitive);
     }
-    if (is_simple(candidate)) {
-        return candidate.size() >= needle_.size() && contains_upper(candidate, needle_);
+    if (is_simple(uppers_, candidate)) {
+        return contains_upper(uppers_, candidate.utf16(), candidate.size(), needle_);
     }
     return candidate.toString().toUpper().contains(needle_, Qt::CaseSensitive);
+}
+
+bool text_matcher::matches(QLatin1StringView candidate) const {
+    if (needle_.isEmpty()) {
+        return false;
+    }
+    unsigned char any_bits = 0;
+    for (const char ch : candidate) {
+        any_bits |= uchar(ch);
+    }
+    if (any_bits >= 0x80) {
+        return matches(QString(candidate));  // beyond ASCII: ß, for one, grows in upper case
+    }
+    if (!ascii_needle_) {
+        return false;
+    }
+    std::string_view text(candidate.data(), std::size_t(candidate.size()));
+    char folded[number_text::capacity];
+    if (folds_letters_) {
+        if (text.size() > sizeof folded) {
+            return matches(QString(candidate));
+        }
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            folded[i] = text[i] >= 'a' && text[i] <= 'z' ? char(text[i] - 'a' + 'A') : text[i];
+        }
+        text = std::string_view(folded, text.size());
+    }
+    return text.find(ascii_) != std::string_view::npos;
 }
 
 bool text_matcher::can_match(value_kind kind) const {
@@ -195,19 +205,13 @@ data_search::data_search(const grid_storage& storage, const text_matcher& matche
       only_selected_rows_(only_selected_rows) {
     for (const int column : columns_) {
         const bool exists = column >= 1 && column <= storage_.column_count();
-        kinds_.push_back(exists ? storage_.kind(column) : value_kind::text);
-        can_match_.push_back(exists && matcher_.can_match(kinds_.back()));
+        can_match_.push_back(exists && matcher_.can_match(storage_.kind(column)));
     }
 }
 
 data_search_result data_search::run(long from_row, int& within_row, const bool& stop,
                                     const std::function<void()>& breathe) const {
     const int listed = int(columns_.size());
-    std::vector<column_matcher> cells;
-    cells.reserve(columns_.size());
-    for (size_t k = 0; k < columns_.size(); ++k) {
-        cells.emplace_back(kinds_[k], can_match_[k]);
-    }
     int unchecked = 0;
     QElapsedTimer clock;
     clock.start();
@@ -234,7 +238,7 @@ data_search_result data_search::run(long from_row, int& within_row, const bool& 
         for (int position = std::max(1, within_row); position <= listed; ++position) {
             ++unchecked;
             const int column = columns_[position - 1];
-            if (cells[position - 1].matches(storage_.value(row, column), matcher_)) {
+            if (cell_matches(storage_.value(row, column), matcher_, can_match_[position - 1])) {
                 return {data_search_result::hit, row, position};
             }
         }

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/grid/grid_description.h"
 
 class grid_storage;
+struct upper_case_table;
 
 // A candidate matches when it contains the search text; without the case option both are
 // compared in upper case (as QString::toUpper makes them).
@@ -19,16 +21,27 @@ class text_matcher {
     text_matcher(const QString& find, bool match_case);
 
     bool matches(QStringView candidate) const;
+    // The same for a Latin-1 text, compared where it lies (the written text of a number).
+    bool matches(QLatin1StringView candidate) const;
     // Whether the text of some value of this kind could contain the search text: numbers and
     // dates are written with a few characters only, so their cells need no text at all when
     // the search text holds any other.
     bool can_match(value_kind kind) const;
     // Characters of the search text as compared.
     qsizetype length() const { return needle_.size(); }
+    // The most ASCII digits in a row in the search text.
+    int digit_run() const { return digit_run_; }
 
   private:
     QString needle_;  // in upper case without the case option
     bool match_case_;
+    // An ASCII text's upper case is ASCII: a needle beyond it is in none, and one within it is
+    // looked for as bytes (after folding the text to upper case when the needle has letters).
+    bool ascii_needle_ = true;
+    bool folds_letters_ = false;
+    std::string ascii_;  // the needle as bytes, when ascii_needle_
+    int digit_run_ = 0;
+    const upper_case_table& uppers_;
 };
 
 struct data_search_result {
@@ -60,7 +73,6 @@ class data_search {
     const grid_storage& storage_;
     const text_matcher& matcher_;
     std::vector<int> columns_;
-    std::vector<value_kind> kinds_;  // per entry of columns_
-    std::vector<char> can_match_;
+    std::vector<char> can_match_;  // per entry of columns_
     bool only_selected_rows_;
 };

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <limits>
 
@@ -111,6 +112,44 @@ TEST(text_matcher, numbers_and_dates_are_looked_at_only_when_their_text_could_ma
     EXPECT_TRUE(text_matcher("abc", false).can_match(value_kind::text));
     EXPECT_TRUE(text_matcher("E+", false).can_match(value_kind::real));
     EXPECT_TRUE(text_matcher("inf", false).can_match(value_kind::real));
+}
+
+TEST(data_search, numbers_and_dates_match_as_their_exact_text_would) {
+    // Their texts are written and compared in place: every answer must be the literal rule's
+    // on the text the grid shows, for search texts cut from those texts and a few others.
+    const grid_storage s = storage_of_every_kind();
+    QStringList finds = {"e+", "E-3",   "inf",    "INFINITY", "nan",
+                         "-0", "00:00", "/31 23", "99999999"};
+    for (long r = 1; r <= s.row_count(); ++r) {
+        for (int c = 1; c <= s.column_count(); ++c) {
+            const QString text = s.item_text(r, c);
+            for (qsizetype from = 0; from < text.size(); from += 3) {
+                finds << text.mid(from, 4);
+            }
+            finds << text << text.mid(1) << QString(text).remove(QRegularExpression("[^0-9]"));
+        }
+    }
+    finds.removeIf([](const QString& find) { return find.isEmpty(); });  // refused before
+    for (const QString& find : finds) {
+        for (const bool match_case : {false, true}) {
+            const text_matcher matcher(find, match_case);
+            for (int c = 1; c <= s.column_count(); ++c) {
+                const data_search search(s, matcher, {c}, false);
+                for (long r = 1; r <= s.row_count(); ++r) {
+                    SCOPED_TRACE(QString("%1 in %2 (case %3)")
+                                     .arg(find, s.item_text(r, c))
+                                     .arg(match_case)
+                                     .toStdString());
+                    int within = 1;
+                    const bool stop = false;
+                    const data_search_result hit = search.run(r, within, stop, {});
+                    const bool found_here = hit.end == data_search_result::hit && hit.row == r;
+                    EXPECT_EQ(found_here, !s.is_null(r, c) &&
+                                              literal_rule(find, match_case, s.item_text(r, c)));
+                }
+            }
+        }
+    }
 }
 
 // Rows of three text columns; "" is a null cell.

@@ -4,8 +4,12 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "platform/grid/cell_value.h"
 #include "platform/grid/grid_storage.h"
@@ -13,20 +17,170 @@
 namespace {
 
 // ---- numbers and dates into text ----------------------------------------------------------
+// Written into a char buffer the caller sized (see number_text): no QString is made per value.
 
-QString decimal_digits(std::int64_t mantissa, int scale) {
-    const bool negative = mantissa < 0;
-    // The magnitude as unsigned, so the smallest int64 survives.
-    const std::uint64_t magnitude =
-        negative ? 0 - std::uint64_t(mantissa) : std::uint64_t(mantissa);
-    QString digits = QString::number(magnitude);
-    if (scale > 0) {
-        if (digits.size() <= scale) {
-            digits = QString(scale - digits.size() + 1, '0') + digits;
+// n in decimal as printf's "%0*d" writes it: at least `width` characters, zeros after the sign.
+char* put_number(char* at, std::int64_t n, int width = 1) {
+    // The fields of dates and times: their digits one by one, from the right.
+    static constexpr std::int64_t fixed_limit[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (width > 1 && width <= 6 && n >= 0 && n < fixed_limit[width]) {
+        for (int i = width - 1; i >= 0; --i, n /= 10) {
+            at[i] = char('0' + n % 10);
         }
-        digits.insert(digits.size() - scale, '.');
+        return at + width;
     }
-    return negative ? "-" + digits : digits;
+    if (n < 0) {
+        *at++ = '-';
+        --width;
+    }
+    // The magnitude as unsigned, so the smallest int64 survives.
+    const std::uint64_t magnitude = n < 0 ? 0 - std::uint64_t(n) : std::uint64_t(n);
+    std::uint64_t limit = 10;
+    for (int digits = 1; digits < width; ++digits, limit *= 10) {
+        if (magnitude < limit) {
+            *at++ = '0';  // one for each digit the magnitude lacks
+        }
+    }
+    return std::to_chars(at, at + 24, magnitude).ptr;
+}
+
+char* put_decimal(char* at, std::int64_t mantissa, int scale) {
+    char* const start = at;
+    at = put_number(at, mantissa);
+    if (scale <= 0) {
+        return at;
+    }
+    char* const digits = start + (mantissa < 0 ? 1 : 0);
+    const int count = int(at - digits);
+    if (count > scale) {  // the point goes among the digits
+        std::memmove(at - scale + 1, at - scale, std::size_t(scale));
+        at[-scale] = '.';
+        return at + 1;
+    }
+    // "0." and zeros before the digits.
+    const int shift = scale - count + 2;
+    std::memmove(digits + shift, digits, std::size_t(count));
+    digits[0] = '0';
+    digits[1] = '.';
+    std::fill(digits + 2, digits + shift, '0');
+    return at + shift;
+}
+
+// The shortest digits of a real that is exactly a short decimal (an integer below 2^53, or one
+// with a few binary places such as 1249998.75): its own digits, without the general search of
+// std::to_chars. Any other text with no more digits lies a unit of its last digit away or more,
+// beyond half the spacing of the reals there, so reads back to another number. `value` > 0;
+// false for the values this does not decide (denormals, large or long ones).
+bool exact_short_digits(double value, bool single, char* digits, int& n, int& exponent) {
+    const int precision = single ? 24 : 53;  // significant bits
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = int(bits >> 52 & 0x7ff);
+    if (value == 0 || biased == 0 || biased == 0x7ff) {
+        return false;
+    }
+    const int top = biased - 1023;  // 2^top <= value < 2^(top + 1)
+    if (top >= precision || precision - top > 63) {
+        return false;  // spacing of two or more, or too fine to compare below
+    }
+    std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | std::uint64_t(1) << 52;
+    int binary_exponent = biased - 1075;  // value = mantissa * 2^binary_exponent
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros;
+    binary_exponent += zeros;
+    // value = mantissa * 5^places / 10^places; the spacing is 2^(top + 1 - precision).
+    const int places = binary_exponent < 0 ? -binary_exponent : 0;
+    static constexpr std::uint64_t pow10[] = {
+        1ULL,           10ULL,           100ULL,          1000ULL,      10000ULL,
+        100000ULL,      1000000ULL,      10000000ULL,     100000000ULL, 1000000000ULL,
+        10000000000ULL, 100000000000ULL, 1000000000000ULL};
+    constexpr int max_places = int(std::size(pow10)) - 1;
+    if (places > max_places || pow10[places] >= std::uint64_t(1) << (precision - top)) {
+        return false;  // a unit of the last place is not beyond half the spacing
+    }
+    std::uint64_t decimal = mantissa << (binary_exponent > 0 ? binary_exponent : 0);
+    for (int i = 0; i < places; ++i) {
+        if (decimal > std::numeric_limits<std::uint64_t>::max() / 5) {
+            return false;
+        }
+        decimal *= 5;
+    }
+    const int count = int(std::to_chars(digits, digits + 24, decimal).ptr - digits);
+    exponent = count - 1 - places;
+    n = count;
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;  // an integer's trailing zeros
+    }
+    return true;
+}
+
+// The shortest digits that read back to the same number, then laid out in plain notation where
+// that stays readable (1e-7 .. 1e21), with an exponent elsewhere.
+char* put_real(char* at, double value, bool single) {
+    if (std::isnan(value)) {
+        return std::copy_n("NaN", 3, at);
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? std::copy_n("-Infinity", 9, at) : std::copy_n("Infinity", 8, at);
+    }
+    if (std::signbit(value)) {
+        *at++ = '-';  // -0 too
+    }
+    char digits[32];
+    int n = 0, exponent = 0;
+    if (!exact_short_digits(std::abs(value), single, digits, n, exponent)) {
+        // "d.ddde-dd": the digits without their point, then the exponent.
+        char buffer[64];
+        const char* const end =
+            single ? std::to_chars(buffer, buffer + sizeof buffer, std::abs(float(value)),
+                                   std::chars_format::scientific)
+                         .ptr
+                   : std::to_chars(buffer, buffer + sizeof buffer, std::abs(value),
+                                   std::chars_format::scientific)
+                         .ptr;
+        const char* in = buffer;
+        for (; *in != 'e'; ++in) {
+            if (*in != '.') {
+                digits[n++] = *in;
+            }
+        }
+        const bool negative_exponent = in[1] == '-';
+        for (in += 2; in < end; ++in) {
+            exponent = exponent * 10 + (*in - '0');
+        }
+        if (negative_exponent) {
+            exponent = -exponent;
+        }
+    }
+    const auto put_digits = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            *at++ = digits[i];
+        }
+    };
+    if (exponent >= 21 || exponent < -7) {
+        *at++ = digits[0];
+        if (n > 1) {
+            *at++ = '.';
+            put_digits(1, n);
+        }
+        *at++ = 'e';
+        *at++ = exponent < 0 ? '-' : '+';
+        return put_number(at, std::abs(exponent));
+    }
+    if (exponent >= n - 1) {
+        put_digits(0, n);
+        return std::fill_n(at, exponent - (n - 1), '0');
+    }
+    if (exponent >= 0) {
+        put_digits(0, exponent + 1);
+        *at++ = '.';
+        put_digits(exponent + 1, n);
+        return at;
+    }
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, -exponent - 1, '0');
+    put_digits(0, n);
+    return at;
 }
 
 void split_micros(std::int64_t micros, std::int64_t& days, std::int64_t& rest) {
@@ -38,32 +192,54 @@ void split_micros(std::int64_t micros, std::int64_t& days, std::int64_t& rest) {
     }
 }
 
-QString date_text(std::int64_t julian_day) {
-    const QDate d = QDate::fromJulianDay(julian_day);
-    return QString::asprintf("%04d/%02d/%02d", d.year(), d.month(), d.day());
+// "yyyy/MM/dd".
+char* put_date(char* at, std::int64_t julian_day) {
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(julian_day).getDate(&year, &month, &day);
+    at = put_number(at, year, 4);
+    *at++ = '/';
+    at = put_number(at, month, 2);
+    *at++ = '/';
+    return put_number(at, day, 2);
 }
 
 // "HH:mm:ss" and ".ffffff" without trailing zeros when there is a fraction.
-QString time_text(std::int64_t micros_of_day) {
+char* put_time(char* at, std::int64_t micros_of_day) {
     const int seconds = int(micros_of_day / 1000000);
     int fraction = int(micros_of_day % 1000000);
-    QString text =
-        QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    at = put_number(at, seconds / 3600, 2);
+    *at++ = ':';
+    at = put_number(at, seconds / 60 % 60, 2);
+    *at++ = ':';
+    at = put_number(at, seconds % 60, 2);
     if (fraction != 0) {
         int digits = 6;
         while (fraction % 10 == 0) {
             fraction /= 10;
             --digits;
         }
-        text += QString::asprintf(".%0*d", digits, fraction);
+        *at++ = '.';
+        at = put_number(at, fraction, digits);
     }
-    return text;
+    return at;
 }
 
-QString datetime_text(std::int64_t micros) {
+char* put_datetime(char* at, std::int64_t micros) {
     std::int64_t days = 0, rest = 0;
     split_micros(micros, days, rest);
-    return date_text(days + unix_epoch_julian_day) + ' ' + time_text(rest);
+    at = put_date(at, days + unix_epoch_julian_day);
+    *at++ = ' ';
+    return put_time(at, rest);
+}
+
+QString date_text(std::int64_t julian_day) {
+    char text[32];
+    return QString::fromLatin1(text, put_date(text, julian_day) - text);
+}
+
+QString time_text(std::int64_t micros_of_day) {
+    char text[32];
+    return QString::fromLatin1(text, put_time(text, micros_of_day) - text);
 }
 
 // ---- texts back into values ---------------------------------------------------------------
@@ -205,89 +381,110 @@ bool parse_time_of(const Char* text, std::size_t length, std::int64_t& micros) {
 // ---- texts --------------------------------------------------------------------------------
 
 QString real_text(double value, bool single) {
-    if (std::isnan(value)) {
-        return QStringLiteral("NaN");
+    char text[number_text::capacity];
+    return QString::fromLatin1(text, put_real(text, value, single) - text);
+}
+
+bool write_exact_text(const grid_value& v, number_text& out) {
+    if (v.null || v.kept_as_text) {
+        return false;
     }
-    if (std::isinf(value)) {
-        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    char* const start = out.chars;
+    char* end = start;
+    switch (v.kind) {
+        case value_kind::text:
+            return false;
+        case value_kind::integer:
+            end = put_number(start, v.number);
+            break;
+        case value_kind::real:
+            end = put_real(start, v.real, v.single);
+            break;
+        case value_kind::decimal:
+            if (!v.text.isNull()) {
+                return false;  // too long for the mantissa: its digits are kept as text
+            }
+            Q_ASSERT(v.scale <= number_text::max_scale);
+            end = put_decimal(start, v.number, v.scale);
+            break;
+        case value_kind::date:
+            end = put_date(start, v.number);
+            break;
+        case value_kind::datetime:
+            end = put_datetime(start, v.number);
+            break;
+        case value_kind::time:
+            end = put_time(start, v.number);
+            break;
     }
-    // The shortest digits that read back to the same number, then laid out in plain notation
-    // where that stays readable (1e-7 .. 1e21), with an exponent elsewhere.
-    char buffer[64];
-    const auto result = single ? std::to_chars(buffer, buffer + sizeof buffer, float(value),
-                                               std::chars_format::scientific)
-                               : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                               std::chars_format::scientific);
-    const char* end = result.ptr;
-    const bool negative = buffer[0] == '-';
-    const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
-    char digits[32];
-    int n = 0;
-    for (const char* at = buffer + (negative ? 1 : 0); at < e; ++at) {
-        if (*at != '.') {
-            digits[n++] = *at;
+    out.length = int(end - start);
+    return true;
+}
+
+int digit_run_bound(const grid_value& v) {
+    constexpr std::int64_t first_day = 1721426, last_day = 5373484;  // 0001/01/01, 9999/12/31
+    constexpr int unbounded = std::numeric_limits<int>::max();
+    if (v.null || v.kept_as_text) {
+        return unbounded;
+    }
+    switch (v.kind) {
+        case value_kind::integer:
+        case value_kind::decimal: {
+            if (!v.text.isNull()) {
+                return unbounded;
+            }
+            const std::uint64_t magnitude =
+                v.number < 0 ? 0 - std::uint64_t(v.number) : std::uint64_t(v.number);
+            int digits = 1;
+            for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10) {
+                ++digits;
+            }
+            const int scale = v.kind == value_kind::decimal ? v.scale : 0;
+            return scale <= 0 ? digits : std::max(digits - scale, scale);
         }
-    }
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
-    // Laid out in a QString, character by character: at most 24 digits and marks.
-    QString out;
-    out.reserve(40);
-    if (negative) {
-        out += '-';
-    }
-    const auto put_digits = [&](int from, int to) {
-        for (int i = from; i < to; ++i) {
-            out += QLatin1Char(digits[i]);
+        case value_kind::real: {
+            char digits[32];
+            int n = 0, exponent = 0;
+            if (!std::isfinite(v.real) || v.real == 0) {
+                return 1;
+            }
+            if (!exact_short_digits(std::abs(v.real), v.single, digits, n, exponent)) {
+                return unbounded;
+            }
+            if (exponent >= 21 || exponent < -7) {  // laid out as put_real lays it out
+                const int magnitude = std::abs(exponent);
+                return std::max({1, n - 1, magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1});
+            }
+            if (exponent >= n - 1) {
+                return exponent + 1;
+            }
+            return exponent >= 0 ? std::max(exponent + 1, n - exponent - 1) : -exponent - 1 + n;
         }
-    };
-    if (exponent >= 21 || exponent < -7) {
-        put_digits(0, 1);
-        if (n > 1) {
-            out += '.';
-            put_digits(1, n);
+        case value_kind::date:
+            return v.number >= first_day && v.number <= last_day ? 4 : unbounded;
+        case value_kind::time:
+            return v.number >= 0 && v.number < micros_per_day ? 6 : unbounded;
+        case value_kind::datetime: {
+            std::int64_t days = 0, rest = 0;
+            split_micros(v.number, days, rest);
+            days += unix_epoch_julian_day;
+            return days >= first_day && days <= last_day ? 6 : unbounded;
         }
-        out += exponent < 0 ? QLatin1String("e-") : QLatin1String("e+");
-        out += QString::number(std::abs(exponent));
-    } else if (exponent >= n - 1) {
-        put_digits(0, n);
-        out += QString(exponent - (n - 1), '0');
-    } else if (exponent >= 0) {
-        put_digits(0, exponent + 1);
-        out += '.';
-        put_digits(exponent + 1, n);
-    } else {
-        out += QLatin1String("0.");
-        out += QString(-exponent - 1, '0');
-        put_digits(0, n);
+        case value_kind::text:
+            break;
     }
-    return out;
+    return unbounded;
 }
 
 QString exact_text(const grid_value& v) {
     if (v.null) {
         return {};
     }
-    if (v.kept_as_text) {
-        return v.text.toString();
+    number_text written;
+    if (write_exact_text(v, written)) {
+        return QString::fromLatin1(written.chars, written.length);
     }
-    switch (v.kind) {
-        case value_kind::text:
-            return v.text.toString();
-        case value_kind::integer:
-            return QString::number(v.number);
-        case value_kind::real:
-            return real_text(v.real, v.single);
-        case value_kind::decimal:
-            return v.text.isNull() ? decimal_digits(v.number, v.scale) : v.text.toString();
-        case value_kind::date:
-            return date_text(v.number);
-        case value_kind::datetime:
-            return datetime_text(v.number);
-        case value_kind::time:
-            return time_text(v.number);
-    }
-    return {};
+    return v.text.toString();
 }
 
 QString display_text(const grid_value& v) {

@@ -60,6 +60,29 @@ QString exact_text(const grid_value& value);
 // "NaN", "Infinity", "-Infinity".
 QString real_text(double value, bool single);
 
+// The exact text of a number, a date or a time (and a real's text) written into a buffer of the
+// caller's without making a QString, for a search that compares it where it is written.
+// exact_text and real_text are made from it: these texts have one writer. All ASCII.
+struct number_text {
+    static constexpr int max_scale = 254;           // the longest decimal scale the storage keeps
+    static constexpr int capacity = max_scale + 6;  // "-0." and the digits of that scale
+    char chars[capacity];
+    int length = 0;
+    QLatin1StringView view() const { return QLatin1StringView(chars, length); }
+};
+
+// Writes exact_text(value) into `out`. False, writing nothing, where the text is not made but
+// held in value.text: a null, a text, a value kept as the database's text, a decimal too long
+// for the mantissa.
+bool write_exact_text(const grid_value& value, number_text& out);
+
+// The most digits in a row exact_text(value) of a number, date or time can hold, found without
+// writing it (a bound, for a search for a longer run of digits, which is in no such text):
+// decimals their digits before and after the point, dates of years 1..9999 the year's four,
+// times and date-times six, reals that are exactly short decimals their digits as laid out.
+// INT_MAX where it is not known so cheaply.
+int digit_run_bound(const grid_value& value);
+
 // ---- reading texts back ----------------------------------------------------------------------
 // The forms exact_text writes, those drivers write and those typed by hand: "2024/01/02",
 // "2024-01-02", "2024/1/2" or "20240102", a date-time with ' ' or 'T' between date and time, a

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/grid/grid_storage.h"
 #include "platform/grid/grid_values.h"
@@ -41,6 +44,184 @@ TEST(grid_values, reals_read_back_to_the_same_number) {
             EXPECT_EQ(it.single ? double(float(back)) : back, it.value) << it.text;
             EXPECT_EQ(std::signbit(back), std::signbit(it.value)) << it.text;
         }
+    }
+}
+
+grid_value typed(value_kind kind, std::int64_t number, int scale = 0) {
+    grid_value v;
+    v.kind = kind;
+    v.null = false;
+    v.number = number;
+    v.scale = scale;
+    return v;
+}
+
+grid_value real(double value, bool single = false) {
+    grid_value v = typed(value_kind::real, 0);
+    v.real = value;
+    v.single = single;
+    return v;
+}
+
+int longest_digit_run(const QString& text) {
+    int longest = 0, run = 0;
+    for (const QChar c : text) {
+        run = c >= '0' && c <= '9' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+TEST(grid_values, the_buffer_writer_gives_the_exact_text) {
+    const std::int64_t day_2024_01_02 = 2460312;
+    const std::int64_t micros_1899 = -2208988800000000LL - 1;  // 1899/12/31 23:59:59.999999
+    const struct {
+        grid_value value;
+        std::string text;
+    } items[] = {
+        {real(-0.0), "-0"},
+        {real(0.0), "0"},
+        {real(1e21), "1e+21"},
+        {real(1e20), "100000000000000000000"},
+        {real(123456789012345680000.0), "123456789012345680000"},
+        {real(1e-7), "0.0000001"},
+        {real(1.5e-8), "1.5e-8"},
+        {real(-2.5e-7), "-0.00000025"},
+        {real(4.9406564584124654e-324), "5e-324"},                  // the smallest denormal
+        {real(2.2250738585072009e-308), "2.225073858507201e-308"},  // the largest denormal
+        {real(1.7976931348623157e308), "1.7976931348623157e+308"},
+        {real(1249998.75), "1249998.75"},
+        {real(-1249998.75), "-1249998.75"},
+        {real(9007199254740991.0), "9007199254740991"},  // 2^53 - 1
+        {real(9007199254740992.0), "9007199254740992"},
+        {real(9007199254740993.0 * 2), "18014398509481984"},
+        {real(1000.0), "1000"},
+        {real(0.5), "0.5"},
+        {real(std::ldexp(1.0, -20)), "0.00000095367431640625"},
+        {real(std::ldexp(3.0, -40)), "2.7284841053187847e-12"},
+        {real(double(16777217.0f), true), "16777216"},
+        {real(double(0.75f), true), "0.75"},
+        {real(0.1 + 0.2), "0.30000000000000004"},
+        {real(double(0.1f), true), "0.1"},
+        {real(double(16777216.0f), true), "16777216"},
+        {real(double(1e-45f), true), "1e-45"},  // a float denormal
+        {real(double(3.4028235e38f), true), "3.4028235e+38"},
+        {real(double(-1.5e10f), true), "-15000000000"},
+        {real(std::numeric_limits<double>::quiet_NaN()), "NaN"},
+        {real(-std::numeric_limits<double>::infinity()), "-Infinity"},
+        {typed(value_kind::integer, std::numeric_limits<std::int64_t>::min()),
+         "-9223372036854775808"},
+        {typed(value_kind::integer, 0), "0"},
+        {typed(value_kind::decimal, -1234, 2), "-12.34"},
+        {typed(value_kind::decimal, -5, 2), "-0.05"},
+        {typed(value_kind::decimal, 12340, 3), "12.340"},
+        {typed(value_kind::decimal, 7, 0), "7"},
+        {typed(value_kind::decimal, 0, 1), "0.0"},
+        {typed(value_kind::decimal, std::numeric_limits<std::int64_t>::min(), 19),
+         "-0.9223372036854775808"},
+        {typed(value_kind::decimal, 1, number_text::max_scale),
+         "0." + std::string(number_text::max_scale - 1, '0') + "1"},
+        {typed(value_kind::date, 1721426), "0001/01/01"},
+        {typed(value_kind::date, 5373484), "9999/12/31"},
+        {typed(value_kind::date, day_2024_01_02), "2024/01/02"},
+        {typed(value_kind::time, 0), "00:00:00"},
+        {typed(value_kind::time, 86399999999), "23:59:59.999999"},
+        {typed(value_kind::time, 45296500000), "12:34:56.5"},
+        {typed(value_kind::time, 45296000010), "12:34:56.00001"},
+        {typed(value_kind::datetime, micros_1899), "1899/12/31 23:59:59.999999"},
+        {typed(value_kind::datetime, 0), "1970/01/01 00:00:00"},
+    };
+    for (const auto& it : items) {
+        SCOPED_TRACE(it.text);
+        number_text written;
+        ASSERT_TRUE(write_exact_text(it.value, written));
+        EXPECT_EQ(std::string(written.chars, std::size_t(written.length)), it.text);
+        EXPECT_EQ(exact_text(it.value).toStdString(), it.text);
+        EXPECT_GE(digit_run_bound(it.value), longest_digit_run(exact_text(it.value)));
+    }
+    // Tight where the search relies on it.
+    for (const grid_value& v :
+         {real(1249998.75), real(-0.0078125), typed(value_kind::decimal, 5, 3),
+          typed(value_kind::date, 1721426)}) {
+        EXPECT_EQ(digit_run_bound(v), longest_digit_run(exact_text(v)))
+            << exact_text(v).toStdString();
+    }
+
+    // Texts the value holds are not written.
+    number_text written;
+    grid_value kept = typed(value_kind::time, 0);
+    kept.kept_as_text = true;
+    kept.text = u"24:00:00";
+    EXPECT_FALSE(write_exact_text(kept, written));
+    EXPECT_FALSE(write_exact_text(grid_value(), written));
+    grid_value long_decimal = typed(value_kind::decimal, 0);
+    long_decimal.text = u"12345678901234567890.5";
+    EXPECT_FALSE(write_exact_text(long_decimal, written));
+    EXPECT_EQ(exact_text(long_decimal), "12345678901234567890.5");
+}
+
+TEST(grid_values, every_real_text_is_the_shortest_that_reads_back) {
+    // Values of every shape from fixed random bits, and integers and short binary fractions
+    // (written from their own digits) near the limits of doubles and floats: the text reads back
+    // to the same number and holds the digits of the shortest form std::to_chars finds.
+    std::uint64_t bits = 0x9e3779b97f4a7c15ULL;
+    for (int i = 0; i < 60000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        const bool single = i % 3 == 0;
+        double value = 0;
+        if (i % 2 == 0) {
+            // A random integer of up to 60 bits over 2^0 .. 2^15.
+            const int integer_bits = int(bits % 61);
+            const double integer = double(bits >> 3 >> (60 - integer_bits));
+            value = std::ldexp(integer, -int((bits >> 8) % 16)) * (bits & 4 ? -1 : 1);
+            if (single) {
+                value = double(float(value));
+            }
+        } else if (single) {
+            float f = 0;
+            const std::uint32_t low = std::uint32_t(bits);
+            std::memcpy(&f, &low, sizeof f);
+            value = f;
+        } else {
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        const QString text = real_text(value, single);
+        ASSERT_GE(digit_run_bound(real(value, single)), longest_digit_run(text))
+            << text.toStdString();
+        const double back = text.toDouble();
+        ASSERT_EQ(single ? double(float(back)) : back, value) << text.toStdString();
+        char shortest[64];
+        const char* end =
+            single
+                ? std::to_chars(shortest, shortest + 64, float(value),
+                                std::chars_format::scientific)
+                      .ptr
+                : std::to_chars(shortest, shortest + 64, value, std::chars_format::scientific).ptr;
+        const auto significant = [](QStringView digits) {
+            QString s;
+            for (const QChar c : digits) {
+                if (c == 'e') {
+                    break;
+                }
+                if (c.isDigit()) {
+                    s += c;
+                }
+            }
+            while (s.size() > 1 && s.startsWith('0')) {
+                s.remove(0, 1);
+            }
+            while (s.size() > 1 && s.endsWith('0')) {
+                s.chop(1);
+            }
+            return s;
+        };
+        const QString expected = QString::fromLatin1(shortest, end - shortest);
+        ASSERT_EQ(significant(text), significant(expected)) << text.toStdString();
     }
 }
 
