@@ -232,16 +232,6 @@ char* put_datetime(char* at, std::int64_t micros) {
     return put_time(at, rest);
 }
 
-QString date_text(std::int64_t julian_day) {
-    char text[32];
-    return QString::fromLatin1(text, put_date(text, julian_day) - text);
-}
-
-QString time_text(std::int64_t micros_of_day) {
-    char text[32];
-    return QString::fromLatin1(text, put_time(text, micros_of_day) - text);
-}
-
 // ---- texts back into values ---------------------------------------------------------------
 
 template <typename Char>

@@ -1,0 +1,81 @@
+// A result exported as tab text and imported into an empty grid of the same query comes back
+// exactly, and its commit writes the same rows: on SQLite and PostgreSQL, with every common
+// column type, NULLs, Japanese text, quotes, TABs and line breaks inside values.
+#include "app/constants.h"
+#include "platform/grid/datawindow.h"
+#include "platform/session/sqlca.h"
+#include "worksheet/run_fixture.h"
+
+namespace {
+
+using test_support::raw_connection;
+using test_support::scripted_boxes;
+using test_support::scripted_file_dialogs;
+
+class round_trip_test : public run_test, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        run_test::SetUp();
+        reload_with({"READONLY=NO"});
+        const bool postgres = GetParam();
+        db_ = postgres ? test_support::make_pg_database() : test_support::make_sqlite_database();
+        raw_connection setup(db_.connect_string());
+        const QString columns = QStringLiteral(
+            "(id INTEGER PRIMARY KEY, n INTEGER, amount DECIMAL(14,4), ratio %1, "
+            "name VARCHAR(60), day DATE, at TIMESTAMP)");
+        const QString ratio_type = postgres ? "DOUBLE PRECISION" : "REAL";
+        setup.exec("CREATE TABLE src " + columns.arg(ratio_type));
+        setup.exec("CREATE TABLE dst " + columns.arg(ratio_type));
+        const QString tab_and_break = postgres ? "E'a\\tb\\r\\nc'"
+                                               : "'a' || char(9) || 'b' || "
+                                                 "char(13) || char(10) || 'c'";
+        setup.exec(
+            "INSERT INTO src VALUES (1, -42, 1234567890.0125, 0.25, '髙橋 ｸﾗｲｱﾝﾄ ① ～', "
+            "'2024-02-29', '2024-02-29 23:59:58')");
+        setup.exec("INSERT INTO src VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL)");
+        setup.exec(
+            "INSERT INTO src VALUES (3, 0, -0.5, -1.5, 'O''Neil \"quoted\"', "
+            "'1999-12-31', '2000-01-01 00:00:00')");
+        setup.exec("INSERT INTO src VALUES (4, 7, 0, 1e10, " + tab_and_break +
+                   ", '2000-01-01', '2000-01-01 12:00:00')");
+        setup.exec(
+            "INSERT INTO src VALUES (5, 8, 1, 2, '\"starts with a quote', "
+            "'2001-02-03', '2001-02-03 04:05:06')");
+        connect_as(kavot::dbms_other, db_);
+    }
+
+    test_support::test_database db_;
+};
+
+TEST_P(round_trip_test, an_exported_tab_text_imports_and_commits_to_the_same_rows) {
+    type_and_run("SELECT * FROM src ORDER BY id");
+    ASSERT_EQ(grid()->row_count(), 5);
+    const QStringList exported = rows_of(grid());
+    const QString file = folder.filePath("rows.txt");
+    {
+        scripted_boxes boxes;  // a success says nothing
+        scripted_file_dialogs dialogs({file});
+        window->wf_act_exp_file("tabtext_head_on");
+    }
+
+    type_and_run("SELECT * FROM dst ORDER BY id");
+    ASSERT_EQ(grid()->row_count(), 0);
+    {
+        scripted_boxes boxes;
+        scripted_file_dialogs dialogs({file});
+        window->wf_act_imp_tabtext(true);
+    }
+    EXPECT_EQ(rows_of(grid()), exported);
+
+    ASSERT_EQ(grid()->update_rows(), 1);
+    sqlca().commit();
+    ASSERT_EQ(sqlca().SQLCode, 0) << sqlca().SQLErrText.toStdString();
+    grid()->reset_update();
+    type_and_run("SELECT * FROM dst ORDER BY id");
+    EXPECT_EQ(rows_of(grid()), exported);
+}
+
+INSTANTIATE_TEST_SUITE_P(drivers, round_trip_test, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+
+}  // namespace
