@@ -297,6 +297,9 @@ void grid_storage::clear_rows(bool keep_blocks) {
         }
         c.kept.clear();
     }
+    if (!keep_blocks) {
+        room_ = 0;
+    }
     stored_ = 0;
     order_ = {};
     ordered_ = false;
@@ -332,8 +335,8 @@ void grid_storage::grow_chunk(chunk& k, std::uint32_t capacity, bool with_scales
 }
 
 void grid_storage::reserve_rows(std::uint64_t end) {
-    if (end == 0) {
-        return;
+    if (end <= room_) {
+        return;  // the common case of a row added at a time: no walk over the columns
     }
     const std::size_t chunks_needed = std::size_t((end + chunk_rows - 1) / chunk_rows);
     for (column& c : columns_) {
@@ -354,6 +357,11 @@ void grid_storage::reserve_rows(std::uint64_t end) {
             c.chunks.emplace_back();
             grow_chunk(c.chunks.back(), chunk_rows, decimal);
         }
+    }
+    if (!columns_.empty()) {
+        // Every column grows alike; the first one tells the room of all.
+        const std::vector<chunk>& chunks = columns_.front().chunks;
+        room_ = std::uint64_t(chunks.size() - 1) * chunk_rows + chunks.back().capacity;
     }
 }
 

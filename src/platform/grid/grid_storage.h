@@ -230,6 +230,7 @@ class grid_storage {
 
     std::vector<column> columns_;
     std::uint32_t stored_ = 0;  // storage indexes in use
+    std::uint64_t room_ = 0;    // storage indexes every column has blocks for
     // Row r is storage index r - 1 until a row is inserted before others or deleted; only then
     // does the order vector exist (a retrieve of a million rows needs none).
     std::uint32_t index_of(long row) const {
