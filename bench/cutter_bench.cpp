@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/ui/ui.h"
 #include "worksheet/statement_cutter.h"
+
+using bench::samples;
 
 namespace {
 
@@ -51,19 +54,6 @@ int rounds_wanted() {
     const int n = qEnvironmentVariable("KAVOT_BENCH_ROUNDS").toInt(&ok);
     return ok && n >= 3 ? n : 5;
 }
-
-// Repeated measurements of one figure.
-struct samples {
-    std::vector<double> values;
-    void add(double v) { values.push_back(v); }
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-};
 
 // The plain scan for CR LF: the baseline.
 double scan_seconds(const QString& text, qsizetype& crlf) {

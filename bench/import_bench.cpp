@@ -25,6 +25,7 @@
 #include "worksheet/u_tabpage.h"
 
 using bench::env_number;
+using bench::samples;
 
 namespace {
 
@@ -115,17 +116,6 @@ double plain_loop_seconds(const QString& path, QChar separator, long& fields_see
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-struct figures {
-    std::vector<double> values;
-    void add(double v) { values.push_back(v); }
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,7 +148,7 @@ int main(int argc, char** argv) {
     u_tabpage* page = window.wf_get_tabpage();
     const grid_description description = bench_description();
 
-    figures tab_base, tab_import, csv_base, csv_import, pauses;
+    samples tab_base, tab_import, csv_base, csv_import, pauses;
     for (long round = 0; round <= rounds; ++round) {  // round 0 warms up
         long fields = 0;
         const double base_tab = plain_loop_seconds(tab_path, '\t', fields);
