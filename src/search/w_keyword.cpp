@@ -17,6 +17,7 @@
 #include "platform/ui/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/qt_color.h"
+#include "platform/ui/tab_width.h"
 #include "search/keyword_list.h"
 
 using ui::place;
@@ -40,13 +41,7 @@ class keyword_tab_bar : public QTabBar {
   protected:
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
-        QFont bold = font();
-        bold.setBold(true);
-        int widest = 0;
-        for (int i = 0; i < count(); ++i) {
-            widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(tabText(i)));
-        }
-        size.setWidth(widest + 24);
+        size.setWidth(ui::uniform_tab_width(*this));
         return size;
     }
 

@@ -26,6 +26,7 @@
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
+#include "platform/ui/tab_width.h"
 #include "platform/ui/ui.h"
 #include "search/w_find.h"
 #include "search/w_keyword.h"
@@ -59,13 +60,7 @@ class tab_bar : public QTabBar {
   protected:
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
-        QFont bold = font();
-        bold.setBold(true);
-        int widest = 0;
-        for (int i = 0; i < count(); ++i) {
-            widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(tabText(i)));
-        }
-        size.setWidth(widest + 24);
+        size.setWidth(ui::uniform_tab_width(*this));
         return size;
     }
 
