@@ -120,8 +120,9 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
                 // Nothing but TABs: no row, and the import ends there without a reason.
             } else if (dw->hold_import_row(fields)) {
                 ++rows_added_;
-                if (since_breath_.elapsed() >= breath_millis) {
-                    dw->append_held_rows();  // the rows so far, in one announcement
+                // The clock is read every few lines: reading it costs as much as a line.
+                if (lines_read % clock_lines == 0 && since_breath_.elapsed() >= breath_millis) {
+                    dw->announce_held_rows();  // the rows so far, in one announcement
                     breathe(lines_read);
                 }
                 if (!stop_requested_) {
@@ -138,7 +139,7 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
         }
         break;
     }
-    dw->append_held_rows();  // the rows before the line that stopped it stay
+    dw->announce_held_rows();  // the rows before the line that stopped it stay
     qApp->removeEventFilter(this);
     page_->st_1->setText(QString::number(lines_read));
     dw->set_redraw(true);

@@ -27,6 +27,7 @@ class csv_import : public QObject {
 
     // The longest the window waits for its events while lines are imported.
     static constexpr int breath_millis = 20;
+    static constexpr long clock_lines = 64;  // lines between two looks at the clock
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

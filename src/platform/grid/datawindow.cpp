@@ -116,6 +116,7 @@ int datawindow::create(const grid_description& description) {
     }
     set_default_widths(description_);
     storage_.reset_columns(description_);
+    held_rows_ = 0;
     current_row_ = 0;
     current_column_ = 1;
     clear_selected_range();
@@ -143,6 +144,7 @@ void datawindow::remove_description() {
     model_->reset_begin();
     description_ = grid_description();
     storage_.reset({});
+    held_rows_ = 0;
     current_row_ = 0;
     current_column_ = 0;
     range_first_row_ = range_last_row_ = 0;
@@ -212,6 +214,7 @@ long datawindow::retrieve() {
     const std::uint64_t generation = ++generation_;
     model_->reset_begin();
     storage_.clear_rows();
+    held_rows_ = 0;
     current_row_ = 0;
     range_first_row_ = range_last_row_ = 0;
     model_->reset_end();

@@ -78,7 +78,7 @@ class datawindow : public QWidget {
     int update_rows(bool accept = true, bool reset_flags = true);
 
     // ---- rows and cells ----
-    long row_count() const { return storage_.row_count(); }
+    long row_count() const { return storage_.row_count() - held_rows_; }
     int column_count() const { return storage_.column_count(); }
     long get_row() const { return current_row_; }
     // The column of the last mouse press on a heading or a cell; 0 when it hit neither.
@@ -145,11 +145,11 @@ class datawindow : public QWidget {
     long import_clipboard(long first_line = 1);
     const grid_import::failure& import_failure() const { return import_failure_; }
     // For an import that reads its own lines (the CSV command): converts one row of fields and
-    // holds it back (false when a field is refused: import_failure() names it, and the row is
-    // not held); append_held_rows() adds the rows held so far after the others, in one
-    // announcement, and returns their count. Rows are also appended when a batch is full.
+    // holds it back after the others, not yet a row of the grid (false when a field is refused:
+    // import_failure() names it, and the row is not held); announce_held_rows() makes the rows
+    // held so far the grid's, in one announcement, and returns their count.
     bool hold_import_row(const std::vector<QStringView>& fields);
-    long append_held_rows();
+    long announce_held_rows();
 
     // ---- attributes ----
     int column_width(int column) const;
@@ -283,8 +283,9 @@ class datawindow : public QWidget {
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
     long import_records(grid_import::record_reader& reader, long first_line);
-    bool append_records(const grid_import::record_batch& batch);  // false when a field was refused
-    void drop_rows_after(long last_kept);  // rows that were never shown or committed
+    // Converts one record into the storage after the others and holds it there; false (and
+    // nothing held) when a field is refused.
+    bool hold_row(const QStringView* fields, std::size_t count);
 
     grid_description description_;
     grid_storage storage_;
@@ -304,8 +305,7 @@ class datawindow : public QWidget {
     QString null_marker_;
     QString pending_text_;
     grid_import::failure import_failure_;  // of the last import
-    grid_storage import_rows_;             // imported rows not yet appended
-    long import_held_ = 0;                 // of them, the rows that converted
+    long held_rows_ = 0;  // imported rows at the storage's end that no view has been told of
     long range_first_row_ = 0, range_last_row_ = 0;
     int range_first_column_ = 0, range_last_column_ = 0;
 

@@ -165,31 +165,6 @@ int record_reader::next(std::vector<QStringView>& fields) {
     }
 }
 
-void record_reader::keep_record(std::vector<QString>& texts) {
-    if (file_ != nullptr) {
-        texts.push_back(std::move(file_line_));  // the next line gets a buffer of its own
-        file_line_ = QString();
-    }
-    for (QString& kept : kept_) {
-        texts.push_back(std::move(kept));
-    }
-    kept_.clear();
-}
-
-void record_batch::add(record_reader& reader, const std::vector<QStringView>& record) {
-    fields.insert(fields.end(), record.begin(), record.end());
-    ends.push_back(fields.size());
-    lines.push_back(reader.line());
-    reader.keep_record(texts);
-}
-
-void record_batch::clear() {
-    texts.clear();
-    fields.clear();
-    ends.clear();
-    lines.clear();
-}
-
 bool readable_extension(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
 }

@@ -60,9 +60,6 @@ class record_reader {
     long line() const { return record_line_; }  // the first line of the record last read
     bool blank() const { return blank_; }       // the record was an empty line
     const failure& failed() const { return failure_; }
-    // Keeps the fields of the record last read valid beyond the next call: the texts they point
-    // into move to `texts`.
-    void keep_record(std::vector<QString>& texts);
 
   private:
     // 1, 0 at the end, or a code; `line_end` is what ended the line ("" at the end of the input).
@@ -82,18 +79,6 @@ class record_reader {
     QString file_line_;
     std::deque<QString> kept_;  // quoted values and copied fields of the record last read
     failure failure_;
-};
-
-// Records gathered for one append to a grid, with the texts their fields point into.
-struct record_batch {
-    std::vector<QString> texts;
-    std::vector<QStringView> fields;  // of all records, one after another
-    std::vector<std::size_t> ends;    // where each record's fields end in `fields`
-    std::vector<long> lines;          // the line each record began on
-    // Adds the record `reader` read last.
-    void add(record_reader& reader, const std::vector<QStringView>& record);
-    std::size_t size() const { return lines.size(); }
-    void clear();
 };
 
 // Whether a file name has the extension the file import reads (.txt, in any letter case).

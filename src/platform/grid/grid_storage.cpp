@@ -44,6 +44,13 @@ text_pool::ref text_pool::add(const char16_t* text, std::size_t length) {
            (is_long ? long_length : length);
 }
 
+void text_pool::rewind(const mark& m) {
+    chunks_.resize(m.chunks);
+    used_ = m.used;
+    capacity_ = m.capacity;
+    bytes_ = m.bytes;
+}
+
 std::size_t text_pool::length(ref r) const {
     const std::size_t length = r & long_length;
     if (length != long_length) {
@@ -381,6 +388,27 @@ std::uint32_t grid_storage::add_rows(std::uint32_t n, row_state state) {
     rows_ += n;
     flags_.resize(stored_, std::uint8_t(state));
     return first;
+}
+
+void grid_storage::drop_appended(const append_mark& mark) {
+    if (mark.stored > stored_ || stored_ - mark.stored != rows_ - mark.rows) {
+        return;  // not rows appended since the mark
+    }
+    if (ordered_) {
+        order_.resize(order_.size() - (rows_ - mark.rows));
+    }
+    for (column& c : columns_) {
+        for (auto it = c.kept.begin(); it != c.kept.end();) {
+            it = *it >= mark.stored ? c.kept.erase(it) : std::next(it);
+        }
+    }
+    for (std::uint32_t index = mark.stored; index < stored_ && !originals_.empty(); ++index) {
+        originals_.erase(index);
+    }
+    stored_ = mark.stored;
+    rows_ = mark.rows;
+    flags_.resize(stored_);
+    texts_.rewind(mark.texts);
 }
 
 bool grid_storage::put_decimal(int col0, std::uint32_t index, const char* text,

@@ -37,6 +37,12 @@ class text_pool {
     std::size_t length(ref r) const;
     void clear(bool keep_last = false);  // keep_last: its memory serves the next texts
     std::size_t bytes() const { return bytes_; }
+    // Where the next text goes; rewind() drops every text added after that point.
+    struct mark {
+        std::size_t chunks = 0, used = 0, capacity = 0, bytes = 0;
+    };
+    mark end_mark() const { return {chunks_.size(), used_, capacity_, bytes_}; }
+    void rewind(const mark& m);
 
   private:
     std::vector<std::unique_ptr<char16_t[]>> chunks_;
@@ -144,6 +150,15 @@ class grid_storage {
     // decimal, a time of 24:00:00): shown and written back exactly as given.
     void put_kept_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length);
     void put_kept_text(int col0, std::uint32_t index, const char* latin1, std::size_t length);
+    // Rows appended at the end can be taken back whole: end_mark() tells where the rows end now,
+    // drop_appended() removes every row added after it with its texts, as long as nothing but
+    // add_rows and the put_ functions on those rows happened since.
+    struct append_mark {
+        std::uint32_t stored = 0, rows = 0;
+        text_pool::mark texts;
+    };
+    append_mark end_mark() const { return {stored_, rows_, texts_.end_mark()}; }
+    void drop_appended(const append_mark& mark);
     // Moves the rows of another storage with the same columns to the end of this one (its first
     // `count` rows when count >= 0): new rows stay new, all others arrive unchanged.
     void append(const grid_storage& rows, long count = -1);

@@ -192,10 +192,54 @@ void split_micros(std::int64_t micros, std::int64_t& days, std::int64_t& rest) {
     }
 }
 
+// Gregorian calendar arithmetic for the years 1 to 9999 (the years the grid's dates hold):
+// QDate gives the same days, through a calendar object per call.
+constexpr std::int64_t first_julian_day = 1721426;  // 0001-01-01
+constexpr std::int64_t last_julian_day = 5373484;   // 9999-12-31
+
+bool leap_year(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int days_in_month(int year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leap_year(year) ? 29 : days[month - 1];
+}
+
+// The Julian day of a valid date of years 1 to 9999 (counted in 400-year cycles from March,
+// so that the leap day ends a year).
+std::int64_t julian_day_of(int year, int month, int day) {
+    const int y = month <= 2 ? year - 1 : year;
+    const int cycle = y / 400;
+    const int year_of_cycle = y - cycle * 400;
+    const int day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int day_of_cycle =
+        year_of_cycle * 365 + year_of_cycle / 4 - year_of_cycle / 100 + day_of_year;
+    return std::int64_t(cycle) * 146097 + day_of_cycle + 1721120;
+}
+
+void date_of(std::int64_t julian_day, int& year, int& month, int& day) {
+    if (julian_day < first_julian_day || julian_day > last_julian_day) {
+        QDate::fromJulianDay(julian_day).getDate(&year, &month, &day);
+        return;
+    }
+    const int days = int(julian_day - 1721120);
+    const int cycle = days / 146097;
+    const int day_of_cycle = days - cycle * 146097;
+    const int year_of_cycle =
+        (day_of_cycle - day_of_cycle / 1460 + day_of_cycle / 36524 - day_of_cycle / 146096) / 365;
+    const int day_of_year =
+        day_of_cycle - (365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100);
+    const int month_from_march = (5 * day_of_year + 2) / 153;
+    day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+    month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+    year = year_of_cycle + cycle * 400 + (month <= 2 ? 1 : 0);
+}
+
 // "yyyy/MM/dd".
 char* put_date(char* at, std::int64_t julian_day) {
     int year = 0, month = 0, day = 0;
-    QDate::fromJulianDay(julian_day).getDate(&year, &month, &day);
+    date_of(julian_day, year, month, day);
     at = put_number(at, year, 4);
     *at++ = '/';
     at = put_number(at, month, 2);
@@ -282,11 +326,10 @@ struct scanner {
                 return false;
             }
         }
-        const QDate date(y, m, d);
-        if (!date.isValid()) {
+        if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) {
             return false;
         }
-        julian_day = date.toJulianDay();
+        julian_day = julian_day_of(y, m, d);
         return true;
     }
     bool time(std::int64_t& micros) {
@@ -631,6 +674,11 @@ bool row_cursor::modified(int column) const {
 
 namespace {
 
+// A number's field without the spaces around it (most fields have none: no call then).
+QStringView number_field(QStringView field) {
+    return field.front().isSpace() || field.back().isSpace() ? field.trimmed() : field;
+}
+
 // One field into its cell (a null cell when it does not convert or its column does not take
 // it, and false).
 bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView field,
@@ -647,7 +695,7 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
                           std::size_t(field.size()));
             return true;
         case value_kind::integer:
-            ok = parse_integer_text(field.trimmed(), n) &&
+            ok = parse_integer_text(number_field(field), n) &&
                  (column == nullptr || integer_fits(*column, n));
             if (ok) {
                 rows.put_integer(col0, index, n);
@@ -655,7 +703,7 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
             break;
         case value_kind::real: {
             double real = 0;
-            ok = parse_real_text(field.trimmed(), real);
+            ok = parse_real_text(number_field(field), real);
             if (ok) {
                 rows.put_real(col0, index, real);
             }
@@ -663,7 +711,7 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
         }
         case value_kind::decimal: {
             // The storage reads decimals from ASCII; a field with other characters is none.
-            const QStringView digits = field.trimmed();
+            const QStringView digits = number_field(field);
             char ascii[128];
             if (digits.size() > qsizetype(sizeof ascii)) {
                 const QByteArray latin1 = digits.toLatin1();

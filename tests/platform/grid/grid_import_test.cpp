@@ -4,7 +4,9 @@
 // files, extensions; and a tab text written with the grid's quoting reading back exactly.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "grid_fixture.h"
@@ -208,13 +210,24 @@ TEST_P(grid_import_test, a_late_failure_in_a_long_text_takes_back_every_row_of_t
     for (int i = 1; i <= 10000; ++i) {
         text += QString::number(i) + "\t\t\tname " + QString::number(i) + "\r\n";
     }
+    // The views hear of the rows only when the whole call has converted.
+    const QAbstractItemModel* model = grid_.findChild<QAbstractItemModel*>();
+    ASSERT_NE(model, nullptr);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     EXPECT_EQ(grid_.import_string(text + "x\r\n"), -1);
+    EXPECT_EQ(inserted.count() + removed.count(), 0);
+    EXPECT_EQ(model->rowCount(), 1);
     EXPECT_EQ(grid_.row_count(), 1);
     EXPECT_EQ(grid_.modified_count(), 0);
     EXPECT_EQ(grid_.deleted_count(), 0);
     EXPECT_EQ(grid_.import_failure().line, 10001);
 
     EXPECT_EQ(grid_.import_string(text), 10000);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 10000);
+    EXPECT_EQ(model->rowCount(), 10001);
     EXPECT_EQ(grid_.row_count(), 10001);
     EXPECT_EQ(grid_.get_item_text(10001, 4), QString("name 10000"));
     EXPECT_EQ(grid_.modified_count(), 10000);

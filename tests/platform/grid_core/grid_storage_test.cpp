@@ -239,6 +239,39 @@ TEST(grid_storage, append_moves_rows_of_a_batch_with_nulls_and_texts) {
     EXPECT_EQ(target.item(5, 1).toLongLong(), 3);
 }
 
+// Rows appended after a mark go away whole, with their texts and kept cells; the rows before
+// and what is added afterwards are as if they had never been there.
+TEST(grid_storage, rows_appended_after_a_mark_are_taken_back_whole) {
+    grid_storage s = with_rows(2);
+    s.delete_row(1);  // the rows have an order vector, which the new rows join
+    const std::size_t bytes_before = s.bytes();
+    const grid_storage::append_mark mark = s.end_mark();
+    for (int i = 0; i < 5000; ++i) {  // far past the text pool's first chunks
+        const std::uint32_t at = s.add_rows(1, row_state::new_modified);
+        s.put_integer(0, at, i);
+        const QString text = QString(300, QChar(u'x'));
+        s.put_text(1, at, reinterpret_cast<const char16_t*>(text.utf16()), 300);
+        s.put_kept_text(0, at, "NaN", 3);
+    }
+    s.select_row(3, true);
+    s.drop_appended(mark);
+    EXPECT_EQ(s.row_count(), 1);
+    EXPECT_EQ(s.item_text(1, 2), "row 2");
+    EXPECT_EQ(s.modified_count(), 0);
+    EXPECT_EQ(s.next_selected(0), 0);
+    // The 3 MB of dropped texts are given back (the row blocks keep the room they grew to).
+    EXPECT_LT(s.bytes(), bytes_before + 500000);
+
+    const std::uint32_t at = s.add_rows(1, row_state::new_modified);
+    s.put_integer(0, at, 7);
+    s.put_text(1, at, u"after", 5);
+    EXPECT_EQ(s.row_count(), 2);
+    EXPECT_EQ(s.item(2, 1).toLongLong(), 7);  // not the kept "NaN" of a dropped row
+    EXPECT_EQ(s.item_text(2, 2), "after");
+    EXPECT_EQ(s.state(2), row_state::new_modified);
+    EXPECT_EQ(s.deleted_count(), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -257,6 +258,43 @@ TEST(grid_values, exact_text_keeps_microseconds_and_kept_texts) {
     EXPECT_EQ(s.item_text(2, 2), "24:00:00");
     EXPECT_EQ(s.item_text(2, 3), "NaN");
     EXPECT_EQ(s.item_text(2, 4), "10000-01-01");
+}
+
+// The grid counts its own calendar days: every day of the years it holds must be the day QDate
+// gives, both ways, and an impossible date is refused.
+TEST(grid_values, dates_are_the_gregorian_days_from_year_1_to_9999) {
+    grid_storage s({value_kind::date});
+    const std::uint32_t at = s.add_rows(1);
+    const std::int64_t first = QDate(1, 1, 1).toJulianDay();
+    const std::int64_t last = QDate(9999, 12, 31).toJulianDay();
+    long wrong = 0;
+    for (std::int64_t julian = first; julian <= last && wrong < 5; ++julian) {
+        int y = 0, m = 0, d = 0;
+        QDate::fromJulianDay(julian).getDate(&y, &m, &d);
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+        std::int64_t read = 0;
+        if (!parse_date_text(text, std::size_t(n), read) || read != julian) {
+            ADD_FAILURE() << text << " read as " << read << ", not " << julian;
+            ++wrong;
+        }
+        number_text written;
+        s.put_days(0, at, julian);
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d", y, m, d);
+        if (!write_exact_text(s.value(1, 1), written) ||
+            written.view() != QLatin1StringView(text)) {
+            ADD_FAILURE() << julian << " written as "
+                          << std::string(written.chars, std::size_t(written.length));
+            ++wrong;
+        }
+    }
+    std::int64_t day = 0;
+    for (const char* refused : {"2024-02-30", "2023-02-29", "1900-02-29", "2024-13-01",
+                                "2024-00-10", "2024-04-31", "0000-01-01", "2024-01-00"}) {
+        EXPECT_FALSE(parse_date_text(refused, std::strlen(refused), day)) << refused;
+    }
+    EXPECT_TRUE(parse_date_text("2000-02-29", 10, day));
+    EXPECT_EQ(day, QDate(2000, 2, 29).toJulianDay());
 }
 
 TEST(grid_values, display_text_cuts_only_what_cannot_be_painted) {
