@@ -34,7 +34,7 @@ void cut_fields(const QString& line, QString& without_tabs, std::vector<QStringV
     }
     fields.clear();
     for (;;) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        const qsizetype comma = grid_import::find_char(rest, 0, u',');
         if (comma < 0) {
             fields.push_back(rest);
             return;

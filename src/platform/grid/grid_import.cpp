@@ -116,7 +116,7 @@ int record_reader::next(std::vector<QStringView>& fields) {
     qsizetype pos = 0;
     for (;;) {  // one field a pass
         if (mode_ == quoting::none || pos >= line.size() || line[pos] != quote) {
-            const qsizetype next_tab = line.indexOf(tab, pos);
+            const qsizetype next_tab = find_char(line, pos, u'\t');
             if (next_tab < 0) {
                 fields.push_back(line.mid(pos));
                 return 1;
@@ -129,7 +129,7 @@ int record_reader::next(std::vector<QStringView>& fields) {
         QString value;
         ++pos;
         for (;;) {
-            const qsizetype q = line.indexOf(quote, pos);
+            const qsizetype q = find_char(line, pos, u'"');
             if (q < 0) {
                 value += line.mid(pos);
                 value += QLatin1String(line_end);

@@ -81,6 +81,18 @@ class record_reader {
     failure failure_;
 };
 
+// Where `ch` next occurs in `text` from `from` on, or -1. Fields are short: a plain loop is
+// several times faster on them than the library's search, which first picks its method.
+inline qsizetype find_char(QStringView text, qsizetype from, char16_t ch) {
+    const char16_t* chars = text.utf16();
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (chars[i] == ch) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // Whether a file name has the extension the file import reads (.txt, in any letter case).
 bool readable_extension(const QString& path);
 

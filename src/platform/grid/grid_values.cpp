@@ -604,9 +604,50 @@ bool parse_integer_text(QStringView text, std::int64_t& out) {
     return true;
 }
 
+namespace {
+
+// A plain decimal of at most 15 digits ("-12.5", "3", ".25"), read with one division of two
+// doubles that hold their integers exactly: the division rounds once, so the result is the
+// double nearest the text, as from_chars gives it. False for any other form.
+bool short_real(QStringView text, double& out) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    i += negative ? 1 : 0;
+    std::int64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            if (++digits > 15) {
+                return false;
+            }
+            mantissa = mantissa * 10 + (ch - u'0');
+            scale += point ? 1 : 0;
+        } else if (ch == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    const double magnitude = double(mantissa) / powers[scale];
+    out = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 bool parse_real_text(QStringView text, double& out) {
     if (text.startsWith(u'+')) {
         text = text.sliced(1);
+    }
+    if (short_real(text, out)) {
+        return true;
     }
     // from_chars reads bytes: the characters as Latin-1 ('?' beyond it, which no number holds).
     char small[64] = {};

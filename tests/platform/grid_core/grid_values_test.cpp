@@ -48,6 +48,66 @@ TEST(grid_values, reals_read_back_to_the_same_number) {
     }
 }
 
+// Reading a real gives the double from_chars gives, to the bit, whatever the form: short
+// decimals take a quicker road than long ones, exponents, infinities and NaN.
+TEST(grid_values, reals_read_from_text_are_the_nearest_double) {
+    const auto reference = [](const std::string& text, double& out) {
+        const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+        const auto [end, error] = std::from_chars(begin, text.data() + text.size(), out);
+        return error == std::errc() && end == text.data() + text.size();
+    };
+    std::vector<std::string> texts{"0",
+                                   "-0",
+                                   "+7",
+                                   ".5",
+                                   "5.",
+                                   "-.25",
+                                   "0.1",
+                                   "0.3",
+                                   "1e5",
+                                   "1E-5",
+                                   "-inf",
+                                   "nan",
+                                   "",
+                                   ".",
+                                   "-",
+                                   "1.2.3",
+                                   "12a",
+                                   "123456789012345",
+                                   "1234567890123456",
+                                   "0.000000000000001",
+                                   "9007199254740993",
+                                   "123456.789012345"};
+    std::uint64_t seed = 88172645463325252ULL;  // xorshift: the same texts on every run
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + int(next() % 16);
+        std::string text = next() % 2 ? "-" : "";
+        const int point = int(next() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) {
+                text += '.';
+            }
+            text += char('0' + next() % 10);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0, read = 0;
+        const bool valid = reference(text, expected);
+        const QString field = QString::fromStdString(text);
+        ASSERT_EQ(parse_real_text(field, read), valid) << text;
+        if (valid && !std::isnan(expected)) {
+            ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+        }
+    }
+}
+
 grid_value typed(value_kind kind, std::int64_t number, int scale = 0) {
     grid_value v;
     v.kind = kind;
