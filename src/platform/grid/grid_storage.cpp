@@ -415,40 +415,29 @@ void grid_storage::drop_appended(const append_mark& mark) {
     texts_.rewind(mark.texts);
 }
 
+namespace {
+constexpr int mantissa_digits = 18;  // the digits of a decimal an int64 mantissa always holds
+}  // namespace
+
+bool grid_storage::put_mantissa(int col0, std::uint32_t index, const plain_decimal& d) {
+    if (d.scale >= text_decimal) {
+        return false;
+    }
+    put_slot(col0, index, d.negative ? 0 - d.mantissa : d.mantissa);
+    scale_at(col0, index) = std::uint8_t(d.scale);
+    return true;
+}
+
+bool grid_storage::put_plain_decimal(int col0, std::uint32_t index, const char16_t* text,
+                                     std::size_t length) {
+    plain_decimal d;
+    return read_plain_decimal(text, length, mantissa_digits, d) && put_mantissa(col0, index, d);
+}
+
 bool grid_storage::put_decimal(int col0, std::uint32_t index, const char* text,
                                std::size_t length) {
-    // Fast path: digits with an optional sign and point that fit an int64 mantissa.
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < length && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::uint64_t mantissa = 0;
-    int digits = 0, scale = 0;
-    bool point = false, fits = true, any = false;
-    for (; i < length; ++i) {
-        const char ch = text[i];
-        if (ch == '.' && !point) {
-            point = true;
-        } else if (ch >= '0' && ch <= '9') {
-            any = true;
-            if (mantissa != 0 || ch != '0') {
-                ++digits;
-            }
-            if (digits > 18) {
-                fits = false;
-            }
-            mantissa = mantissa * 10 + std::uint64_t(ch - '0');
-            scale += point ? 1 : 0;
-        } else {
-            fits = false;
-            break;
-        }
-    }
-    if (any && fits && scale < 255) {
-        put_slot(col0, index, negative ? 0 - mantissa : mantissa);
-        scale_at(col0, index) = std::uint8_t(scale);
+    plain_decimal d;
+    if (read_plain_decimal(text, length, mantissa_digits, d) && put_mantissa(col0, index, d)) {
         return true;
     }
     QVariant exact;

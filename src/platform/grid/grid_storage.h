@@ -146,6 +146,9 @@ class grid_storage {
     // An ASCII decimal number as the database wrote it ("-12.340"); false when it is not one
     // ("NaN"), which is then kept as the database's text.
     bool put_decimal(int col0, std::uint32_t index, const char* text, std::size_t length);
+    // Only a decimal whose digits fit the mantissa (read_plain_decimal); false, writing nothing,
+    // for any other text.
+    bool put_plain_decimal(int col0, std::uint32_t index, const char16_t* text, std::size_t length);
     // The database's own text for a value that does not fit the column's typed form (a NaN
     // decimal, a time of 24:00:00): shown and written back exactly as given.
     void put_kept_text(int col0, std::uint32_t index, const char16_t* text, std::size_t length);
@@ -230,6 +233,8 @@ class grid_storage {
         bool kept = false;  // slot is a text reference to the database's own text
     };
     cell raw(int col0, std::uint32_t index) const;
+    // A decimal's digits into its slot; false when its scale is beyond what the slot keeps.
+    bool put_mantissa(int col0, std::uint32_t index, const plain_decimal& d);
     // Writes a cell read from `from` (texts are copied into this storage's pool).
     void put_raw(int col0, std::uint32_t index, const cell& c, const grid_storage& from);
     grid_value value_of(int col0, const cell& c) const;

@@ -606,41 +606,76 @@ bool parse_integer_text(QStringView text, std::int64_t& out) {
 
 namespace {
 
-// A plain decimal of at most 15 digits ("-12.5", "3", ".25"), read with one division of two
-// doubles that hold their integers exactly: the division rounds once, so the result is the
-// double nearest the text, as from_chars gives it. False for any other form.
-bool short_real(QStringView text, double& out) {
-    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    qsizetype i = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    i += negative ? 1 : 0;
-    std::int64_t mantissa = 0;
+template <typename Char>
+bool read_plain_decimal_of(const Char* text, std::size_t length, int max_digits,
+                           plain_decimal& out) {
+    const Char* at = text;
+    const Char* const end = text + length;
+    const bool negative = at != end && *at == Char('-');
+    if (at != end && (*at == Char('-') || *at == Char('+'))) {
+        ++at;
+    }
     int digits = 0, scale = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char16_t ch = text[i].unicode();
-        if (ch >= u'0' && ch <= u'9') {
-            if (++digits > 15) {
-                return false;
-            }
-            mantissa = mantissa * 10 + (ch - u'0');
+    bool point = false, zeros = false;
+    // Leading zeros, also those after the point, do not count.
+    for (; at != end && (*at == Char('0') || (*at == Char('.') && !point)); ++at) {
+        if (*at == Char('.')) {
+            point = true;
+        } else {
+            zeros = true;
             scale += point ? 1 : 0;
-        } else if (ch == u'.' && !point) {
+        }
+    }
+    std::uint64_t mantissa = 0;  // wraps past max_digits, and is then refused
+    for (; at != end; ++at) {
+        const unsigned digit = unsigned(*at) - unsigned('0');
+        if (digit <= 9) {
+            ++digits;
+            mantissa = mantissa * 10 + digit;
+            scale += point ? 1 : 0;
+        } else if (*at == Char('.') && !point) {
             point = true;
         } else {
             return false;
         }
     }
-    if (digits == 0) {
+    if ((digits == 0 && !zeros) || digits > max_digits) {
         return false;
     }
-    const double magnitude = double(mantissa) / powers[scale];
-    out = negative ? -magnitude : magnitude;
+    out.mantissa = mantissa;
+    out.digits = digits;
+    out.scale = scale;
+    out.negative = negative;
+    return true;
+}
+
+// A plain decimal of at most 15 digits that count ("-12.5", "3", ".25"), read with one division
+// of two doubles that hold their integers exactly: the division rounds once, so the result is
+// the double nearest the text, as from_chars gives it. False for any other form.
+bool short_real(QStringView text, double& out) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    plain_decimal d;
+    if (text.startsWith(u'+') ||
+        !read_plain_decimal(text.utf16(), std::size_t(text.size()), 15, d) ||
+        d.scale >= int(std::size(powers))) {
+        return false;
+    }
+    const double magnitude = double(d.mantissa) / powers[d.scale];
+    out = d.negative ? -magnitude : magnitude;
     return true;
 }
 
 }  // namespace
+
+bool read_plain_decimal(const char* text, std::size_t length, int max_digits, plain_decimal& out) {
+    return read_plain_decimal_of(text, length, max_digits, out);
+}
+bool read_plain_decimal(const char16_t* text, std::size_t length, int max_digits,
+                        plain_decimal& out) {
+    return read_plain_decimal_of(text, length, max_digits, out);
+}
 
 bool parse_real_text(QStringView text, double& out) {
     if (text.startsWith(u'+')) {
@@ -751,8 +786,13 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
             break;
         }
         case value_kind::decimal: {
-            // The storage reads decimals from ASCII; a field with other characters is none.
             const QStringView digits = number_field(field);
+            if (rows.put_plain_decimal(col0, index,
+                                       reinterpret_cast<const char16_t*>(digits.utf16()),
+                                       std::size_t(digits.size()))) {
+                return true;
+            }
+            // The storage reads other decimals from ASCII; a field with other characters is none.
             char ascii[128];
             if (digits.size() > qsizetype(sizeof ascii)) {
                 const QByteArray latin1 = digits.toLatin1();

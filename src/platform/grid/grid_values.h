@@ -99,6 +99,18 @@ bool parse_time_text(const char* text, std::size_t length, std::int64_t& micros)
 // a real in C notation ("1.5", "+2e10", "inf", "nan"). No spaces around them.
 bool parse_integer_text(QStringView text, std::int64_t& value);
 bool parse_real_text(QStringView text, double& value);
+// A number of digits with an optional sign and one optional point ("-12.340", ".5", "7."), no
+// exponent: its digits as one integer, how many of them count (leading zeros do not) and how
+// many follow the point. False for any other text and for more than `max_digits` that count.
+struct plain_decimal {
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool negative = false;
+};
+bool read_plain_decimal(const char* text, std::size_t length, int max_digits, plain_decimal& out);
+bool read_plain_decimal(const char16_t* text, std::size_t length, int max_digits,
+                        plain_decimal& out);
 
 constexpr std::int64_t unix_epoch_julian_day = 2440588;
 constexpr std::int64_t micros_per_day = 86400000000LL;

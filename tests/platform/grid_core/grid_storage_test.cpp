@@ -84,6 +84,44 @@ TEST(grid_storage, decimals_keep_every_digit_from_the_database) {
     EXPECT_EQ(s.item_text(3, 1), "-42.50");
 }
 
+// A decimal reads the same from the database's bytes and from a typed or imported text: the
+// digits that fit the mantissa as a number, longer ones as their exact digits, others refused.
+TEST(grid_storage, decimals_read_alike_from_bytes_and_from_text) {
+    struct decimal_case {
+        const char* text;
+        bool accepted;
+        const char* shown;
+    } cases[] = {
+        {"0", true, "0"},
+        {"+5", true, "5"},
+        {"007.50", true, "7.50"},
+        {".5", true, "0.5"},
+        {"5.", true, "5"},
+        {"0.000", true, "0.000"},
+        {"-0.001", true, "-0.001"},
+        {"-123456789012345678", true, "-123456789012345678"},
+        {"1234567890123456789", true, "1234567890123456789"},
+        {"0.0000000000000000000001", true, "0.0000000000000000000001"},
+        {"1.2.3", false, ""},
+        {".", false, ""},
+        {"-", false, ""},
+        {"12a", false, ""},
+    };
+    for (const decimal_case& c : cases) {
+        grid_storage s({value_kind::decimal});
+        const std::uint32_t at = s.add_rows(2);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(s.put_decimal(0, at, c.text, std::strlen(c.text)), c.accepted) << c.text;
+        std::vector<cell_error> refused;
+        const QStringView field = text;
+        EXPECT_EQ(append_text_row(s, &field, 1, 3, refused), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(s.item_text(1, 1), QString(c.shown)) << c.text;
+            EXPECT_EQ(s.item_text(3, 1), QString(c.shown)) << c.text;
+        }
+    }
+}
+
 TEST(grid_storage, long_texts_and_many_rows_cross_chunk_boundaries_intact) {
     grid_storage s({value_kind::text, value_kind::integer});
     const long n = grid_storage::chunk_rows + 10;
