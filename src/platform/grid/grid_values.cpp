@@ -308,25 +308,63 @@ struct scanner {
         return n > 0;
     }
     bool digit() const { return at != end && *at >= Char('0') && *at <= Char('9'); }
-    bool date(std::int64_t& julian_day) {
-        int y = 0, m = 0, d = 0;
-        const Char* start = at;
-        if (!number(4, y)) {
+    // Two digits at p, or -1.
+    static int two_digits(const Char* p) {
+        const unsigned high = unsigned(p[0]) - unsigned('0');
+        const unsigned low = unsigned(p[1]) - unsigned('0');
+        return high <= 9 && low <= 9 ? int(high * 10 + low) : -1;
+    }
+    // "yyyy/MM/dd" or "yyyy-MM-dd" whole, the form the grid writes, read in one step: what the
+    // digit by digit reading below makes of it, and faster.
+    bool full_date(int& y, int& m, int& d) {
+        if (end - at < 10 || (at[4] != Char('/') && at[4] != Char('-')) || at[7] != at[4]) {
             return false;
         }
-        if (at - start == 4 && digit()) {  // "yyyyMMdd"
-            start = at;
-            if (!number(2, m) || !number(2, d) || at - start != 4 || y < 1) {
+        const int century = two_digits(at), year = two_digits(at + 2);
+        m = two_digits(at + 5);
+        d = two_digits(at + 8);
+        if (century < 0 || year < 0 || m < 0 || d < 0) {
+            return false;
+        }
+        y = century * 100 + year;
+        at += 10;
+        return true;
+    }
+    // "HH:mm:ss" whole, likewise.
+    bool full_time(int& h, int& m, int& s) {
+        if (end - at < 8 || at[2] != Char(':') || at[5] != Char(':')) {
+            return false;
+        }
+        h = two_digits(at);
+        m = two_digits(at + 3);
+        s = two_digits(at + 6);
+        if (h < 0 || m < 0 || s < 0) {
+            return false;
+        }
+        at += 8;
+        return true;
+    }
+    bool date(std::int64_t& julian_day) {
+        int y = 0, m = 0, d = 0;
+        if (!full_date(y, m, d)) {
+            const Char* start = at;
+            if (!number(4, y)) {
                 return false;
             }
-        } else {
-            const bool dash = at != end && *at == Char('-');
-            if (!(dash ? skip('-') : skip('/')) || !number(2, m) || !skip(dash ? '-' : '/') ||
-                !number(2, d) || y < 1) {
-                return false;
+            if (at - start == 4 && digit()) {  // "yyyyMMdd"
+                start = at;
+                if (!number(2, m) || !number(2, d) || at - start != 4) {
+                    return false;
+                }
+            } else {
+                const bool dash = at != end && *at == Char('-');
+                if (!(dash ? skip('-') : skip('/')) || !number(2, m) || !skip(dash ? '-' : '/') ||
+                    !number(2, d)) {
+                    return false;
+                }
             }
         }
-        if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) {
+        if (y < 1 || m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) {
             return false;
         }
         julian_day = julian_day_of(y, m, d);
@@ -334,10 +372,8 @@ struct scanner {
     }
     bool time(std::int64_t& micros) {
         int h = 0, m = 0, s = 0;
-        if (!number(2, h) || !skip(':') || !number(2, m)) {
-            return false;
-        }
-        if (skip(':') && !number(2, s)) {
+        if (!full_time(h, m, s) &&
+            (!number(2, h) || !skip(':') || !number(2, m) || (skip(':') && !number(2, s)))) {
             return false;
         }
         if (h > 23 || m > 59 || s > 59) {

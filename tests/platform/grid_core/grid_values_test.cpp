@@ -357,6 +357,53 @@ TEST(grid_values, dates_are_the_gregorian_days_from_year_1_to_9999) {
     EXPECT_EQ(day, QDate(2000, 2, 29).toJulianDay());
 }
 
+// Dates, date-times and times in every form they are typed or imported in, whole or digit by
+// digit, and the near misses of the whole forms.
+TEST(grid_values, date_and_time_texts_in_every_form) {
+    struct time_case {
+        const char16_t* text;
+        bool valid;
+        const char* exact;  // the date-time read, as the grid writes it
+    } datetimes[] = {
+        {u"2024/02/29 13:45:30", true, "2024/02/29 13:45:30"},
+        {u"2024-02-29T13:45:30.25", true, "2024/02/29 13:45:30.25"},
+        {u" 2024/2/9 7:05 ", true, "2024/02/09 07:05:00"},
+        {u"20240209 07:05:09", true, "2024/02/09 07:05:09"},
+        {u"2024/02/29", true, "2024/02/29 00:00:00"},
+        {u"2024/02-29 13:45:30", false, ""},
+        {u"2024/02/30 13:45:30", false, ""},
+        {u"0000/01/01 00:00:00", false, ""},
+        {u"2024/02/29 24:00:00", false, ""},
+        {u"2024/02/29 13:60:00", false, ""},
+        {u"2024/02/29 13:45:3x", false, ""},
+        {u"2024/02/291 13:45:30", false, ""},
+        {u"2024/02/29 13:45:30.", false, ""},
+        {u"2024/02/29 13:45:301", false, ""},
+    };
+    for (const time_case& c : datetimes) {
+        std::int64_t micros = 0;
+        const QStringView text(c.text);
+        ASSERT_EQ(parse_datetime_text(text, micros), c.valid) << text.toString().toStdString();
+        if (c.valid) {
+            grid_storage s({value_kind::datetime});
+            s.put_micros(0, s.add_rows(1), micros);
+            EXPECT_EQ(s.item_text(1, 1), QString(c.exact));
+        }
+    }
+    std::int64_t micros = 0;
+    for (const char16_t* valid :
+         {u"13:45:30", u"7:05", u"07:05:09.123456789", u"23:59:59", u"13:45:6"}) {
+        EXPECT_TRUE(parse_time_text(QStringView(valid), micros))
+            << QStringView(valid).toString().toStdString();
+    }
+    for (const char16_t* refused : {u"24:00:00", u"13:4:30x", u"13-45-30", u"13:45:"}) {
+        EXPECT_FALSE(parse_time_text(QStringView(refused), micros))
+            << QStringView(refused).toString().toStdString();
+    }
+    ASSERT_TRUE(parse_time_text(QStringView(u"13:45:30.5"), micros));
+    EXPECT_EQ(micros, ((13 * 60LL + 45) * 60 + 30) * 1000000 + 500000);
+}
+
 TEST(grid_values, display_text_cuts_only_what_cannot_be_painted) {
     grid_storage s({value_kind::text});
     const std::uint32_t at = s.add_rows(1);
