@@ -386,11 +386,7 @@ std::uint32_t grid_storage::add_rows(std::uint32_t n, row_state state) {
         }
     }
     rows_ += n;
-    if (n == 1) {
-        flags_.push_back(std::uint8_t(state));  // an import adds its rows one at a time
-    } else {
-        flags_.resize(stored_, std::uint8_t(state));
-    }
+    flags_.resize(stored_, std::uint8_t(state));
     return first;
 }
 

@@ -127,6 +127,15 @@ class grid_storage {
     // returns the storage index of the first. Every cell of those rows must then be written
     // with one put_ function.
     std::uint32_t add_rows(std::uint32_t n, row_state state = row_state::not_modified);
+    // add_rows(1, state), inline where the blocks have room (the import adds rows one by one).
+    std::uint32_t add_row(row_state state) {
+        if (stored_ >= room_ || ordered_) {
+            return add_rows(1, state);
+        }
+        flags_.push_back(std::uint8_t(state));
+        ++rows_;
+        return stored_++;
+    }
     void put_null(int col0, std::uint32_t index) { set_null_bit(col0, index, true); }
     void put_integer(int col0, std::uint32_t index, std::int64_t v) { put_slot(col0, index, v); }
     void put_real(int col0, std::uint32_t index, double v) {

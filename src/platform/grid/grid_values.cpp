@@ -623,8 +623,19 @@ bool parse_integer_text(QStringView text, std::int64_t& out) {
     if (i == text.size()) {
         return false;
     }
-    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
     std::uint64_t magnitude = 0;
+    if (text.size() - i <= 18) {  // no 18 digits reach the limits: no check on the way
+        for (; i < text.size(); ++i) {
+            const unsigned digit = unsigned(text[i].unicode()) - unsigned(u'0');
+            if (digit > 9) {
+                return false;
+            }
+            magnitude = magnitude * 10 + digit;
+        }
+        out = negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
+        return true;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
     for (; i < text.size(); ++i) {
         const char16_t ch = text[i].unicode();
         if (ch < u'0' || ch > u'9') {
@@ -787,8 +798,11 @@ bool row_cursor::modified(int column) const {
 namespace {
 
 // A number's field without the spaces around it (most fields have none: no call then).
+bool may_be_space(QChar ch) {
+    return ch.unicode() <= u' ' || (ch.unicode() >= 0x80 && ch.isSpace());
+}
 QStringView number_field(QStringView field) {
-    return field.front().isSpace() || field.back().isSpace() ? field.trimmed() : field;
+    return may_be_space(field.front()) || may_be_space(field.back()) ? field.trimmed() : field;
 }
 
 // One field into its cell (a null cell when it does not convert or its column does not take
@@ -866,7 +880,7 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
 
 bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t count, long row,
                      std::vector<cell_error>& errors, const QVector<grid_column>* columns) {
-    const std::uint32_t index = rows.add_rows(1, row_state::new_modified);
+    const std::uint32_t index = rows.add_row(row_state::new_modified);
     bool fits = true;
     for (int c = 0; c < rows.column_count(); ++c) {
         const QStringView field = std::size_t(c) < count ? fields[c] : QStringView();
