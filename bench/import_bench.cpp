@@ -6,7 +6,8 @@
 //  - the longest pause of the window's event loop during the CSV import (target: under 50 ms),
 //    seen by a 1 ms timer.
 // Rounds are interleaved after a warm-up; min and median are printed.
-// Rows: KAVOT_BENCH_ROWS (default 1M); rounds: KAVOT_BENCH_ROUNDS (default 3).
+// Rows: KAVOT_BENCH_ROWS (default 1M); rounds: KAVOT_BENCH_ROUNDS (default 5: on a shared machine
+// the min of fewer rounds still carries much of its noise).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
         return 1;
     });
     const long rows = env_number("KAVOT_BENCH_ROWS", 1000000);
-    const long rounds = env_number("KAVOT_BENCH_ROUNDS", 3);
+    const long rounds = env_number("KAVOT_BENCH_ROUNDS", 5);
     QTemporaryDir dir;
     const QString tab_path = dir.filePath("rows.txt");
     const QString csv_path = dir.filePath("rows.csv");

@@ -19,6 +19,9 @@
 #include <QStringView>
 #include <deque>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/textfile/utf8_sniff.h"
 
@@ -81,11 +84,24 @@ class record_reader {
     failure failure_;
 };
 
-// Where `ch` next occurs in `text` from `from` on, or -1. Fields are short: a plain loop is
-// several times faster on them than the library's search, which first picks its method.
+// Where `ch` next occurs in `text` from `from` on, or -1. Fields are short: eight characters
+// compared at once, without the library's choice of method first, find most of their ends in
+// one step.
 inline qsizetype find_char(QStringView text, qsizetype from, char16_t ch) {
     const char16_t* chars = text.utf16();
-    for (qsizetype i = from; i < text.size(); ++i) {
+    const qsizetype size = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted));
+        if (found != 0) {
+            return i + __builtin_ctz(unsigned(found)) / 2;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
         if (chars[i] == ch) {
             return i;
         }
