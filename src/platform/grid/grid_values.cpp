@@ -882,10 +882,14 @@ bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t 
                      std::vector<cell_error>& errors, const QVector<grid_column>* columns) {
     const std::uint32_t index = rows.add_row(row_state::new_modified);
     bool fits = true;
-    for (int c = 0; c < rows.column_count(); ++c) {
+    // Held in locals: the values stored below could otherwise alias them for the compiler,
+    // which would read them again for every cell.
+    const int column_count = rows.column_count();
+    const grid_column* described = columns != nullptr ? columns->constData() : nullptr;
+    const int described_count = columns != nullptr ? int(columns->size()) : 0;
+    for (int c = 0; c < column_count; ++c) {
         const QStringView field = std::size_t(c) < count ? fields[c] : QStringView();
-        const grid_column* column =
-            columns != nullptr && c < columns->size() ? &(*columns)[c] : nullptr;
+        const grid_column* column = c < described_count ? described + c : nullptr;
         if (!put_field(rows, c, index, field, column)) {
             errors.push_back({row, c + 1, field.toString()});
             fits = false;
