@@ -17,7 +17,7 @@ constexpr std::size_t max_chunk_chars = 1 << 22;
 constexpr std::uint64_t long_length = 0xffffff;
 }  // namespace
 
-text_pool::ref text_pool::add(const char16_t* text, std::size_t length) {
+text_pool::ref text_pool::add_text(const char16_t* text, std::size_t length) {
     const bool is_long = length >= long_length;
     const std::size_t need = length + (is_long ? 2 : 0);
     if (chunks_.empty() || used_ + need > capacity_) {

@@ -662,31 +662,39 @@ bool read_plain_decimal_of(const Char* text, std::size_t length, int max_digits,
     if (at != end && (*at == Char('-') || *at == Char('+'))) {
         ++at;
     }
-    int digits = 0, scale = 0;
+    int scale = 0;
     bool point = false, zeros = false;
     // Leading zeros, also those after the point, do not count.
-    for (; at != end && (*at == Char('0') || (*at == Char('.') && !point)); ++at) {
-        if (*at == Char('.')) {
-            point = true;
-        } else {
-            zeros = true;
-            scale += point ? 1 : 0;
-        }
-    }
-    std::uint64_t mantissa = 0;  // wraps past max_digits, and is then refused
     for (; at != end; ++at) {
-        const unsigned digit = unsigned(*at) - unsigned('0');
-        if (digit <= 9) {
-            ++digits;
-            mantissa = mantissa * 10 + digit;
+        if (*at == Char('0')) {
+            zeros = true;
             scale += point ? 1 : 0;
         } else if (*at == Char('.') && !point) {
             point = true;
         } else {
-            return false;
+            break;
         }
     }
-    if ((digits == 0 && !zeros) || digits > max_digits) {
+    std::uint64_t mantissa = 0;  // wraps past max_digits, and is then refused
+    const auto read_digits = [&at, end, &mantissa] {
+        const Char* start = at;
+        for (unsigned digit; at != end && (digit = unsigned(*at) - unsigned('0')) <= 9; ++at) {
+            mantissa = mantissa * 10 + digit;
+        }
+        return int(at - start);
+    };
+    int digits = 0;
+    if (!point) {
+        digits = read_digits();
+        if (at != end && *at == Char('.')) {
+            point = true;
+            ++at;
+        }
+    }
+    const int fraction_digits = read_digits();
+    digits += fraction_digits;
+    scale += fraction_digits;
+    if (at != end || (digits == 0 && !zeros) || digits > max_digits) {
         return false;
     }
     out.mantissa = mantissa;
