@@ -5,7 +5,8 @@
 //  - the CSV import command against the same plain loop over the CSV file (target: at most 3x);
 //  - the longest pause of the window's event loop during the CSV import (target: under 50 ms),
 //    seen by a 1 ms timer.
-// Rounds are interleaved after a warm-up; min and median are printed.
+// Rounds are interleaved after a warm-up; min and median are printed, and the ratio of the mins
+// with the median of the rounds' own ratios.
 // Rows: KAVOT_BENCH_ROWS (default 1M); rounds: KAVOT_BENCH_ROUNDS (default 5: on a shared machine
 // the min of fewer rounds still carries much of its noise).
 
@@ -149,7 +150,9 @@ int main(int argc, char** argv) {
     u_tabpage* page = window.wf_get_tabpage();
     const grid_description description = bench_description();
 
-    samples tab_base, tab_import, csv_base, csv_import, pauses;
+    // Each round's import against the plain loop right before it: the machine's load drifts
+    // less between two neighbours than across the run.
+    samples tab_base, tab_import, csv_base, csv_import, pauses, tab_ratios, csv_ratios;
     for (long round = 0; round <= rounds; ++round) {  // round 0 warms up
         long fields = 0;
         const double base_tab = plain_loop_seconds(tab_path, '\t', fields);
@@ -192,17 +195,25 @@ int main(int argc, char** argv) {
         tab_import.add(tab_seconds);
         csv_base.add(base_csv);
         csv_import.add(csv_seconds);
+        tab_ratios.add(tab_seconds / base_tab);
+        csv_ratios.add(csv_seconds / base_csv);
         pauses.add(double(longest_pause));
     }
     std::printf("%ld rows x 10 columns, %ld rounds\n", rows, rounds);
     std::printf("plain loop, tab text   min %.2f s  median %.2f s\n", tab_base.min(),
                 tab_base.median());
-    std::printf("tab text import        min %.2f s  median %.2f s  ratio %.2f (target <= 2)\n",
-                tab_import.min(), tab_import.median(), tab_import.min() / tab_base.min());
+    std::printf(
+        "tab text import        min %.2f s  median %.2f s  ratio %.2f, per round median %.2f "
+        "(target <= 2)\n",
+        tab_import.min(), tab_import.median(), tab_import.min() / tab_base.min(),
+        tab_ratios.median());
     std::printf("plain loop, CSV        min %.2f s  median %.2f s\n", csv_base.min(),
                 csv_base.median());
-    std::printf("CSV import             min %.2f s  median %.2f s  ratio %.2f (target <= 3)\n",
-                csv_import.min(), csv_import.median(), csv_import.min() / csv_base.min());
+    std::printf(
+        "CSV import             min %.2f s  median %.2f s  ratio %.2f, per round median %.2f "
+        "(target <= 3)\n",
+        csv_import.min(), csv_import.median(), csv_import.min() / csv_base.min(),
+        csv_ratios.median());
     std::printf(
         "longest event-loop pause during the CSV import  min %.0f ms  median %.0f ms "
         "(target < 50)\n",

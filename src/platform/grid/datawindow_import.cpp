@@ -45,18 +45,19 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
     // In a grid of one column an empty line is that column's NULL; elsewhere it holds no row.
     const bool empty_line_is_row = column_count() == 1;
     std::vector<QStringView> fields;
+    grid_import::record_pipeline records(reader);  // the lines are cut while rows convert
     for (;;) {
-        const int got = reader.next(fields);
+        const int got = records.next(fields);
         if (got < 0) {
-            import_failure_ = reader.failed();
+            import_failure_ = records.failed();
             break;
         }
         if (got == 0) {
             return announce_held_rows();
         }
-        if (reader.line() >= first_line && !(reader.blank() && !empty_line_is_row) &&
+        if (records.line() >= first_line && !(records.blank() && !empty_line_is_row) &&
             !hold_row(fields.data(), fields.size())) {
-            import_failure_.line = reader.line();
+            import_failure_.line = records.line();
             break;
         }
     }

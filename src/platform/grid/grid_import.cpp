@@ -165,6 +165,98 @@ int record_reader::next(std::vector<QStringView>& fields) {
     }
 }
 
+void record_pipeline::batch::clear() {
+    text.clear();
+    fields.clear();
+    ends.clear();
+    lines.clear();
+    blanks.clear();
+    last = 1;
+    failed = {};
+}
+
+record_pipeline::record_pipeline(record_reader& reader) : reader_(reader) {
+    empty_.resize(batches_in_flight);
+    thread_ = std::thread([this] { read_batches(); });
+}
+
+record_pipeline::~record_pipeline() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void record_pipeline::read_batches() {
+    std::vector<QStringView> fields;
+    for (;;) {
+        batch b;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !empty_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            b = std::move(empty_.back());
+            empty_.pop_back();
+        }
+        b.clear();
+        while (b.lines.size() < batch_records) {
+            b.last = reader_.next(fields);
+            if (b.last != 1) {
+                b.failed = reader_.failed();
+                break;
+            }
+            for (const QStringView field : fields) {
+                b.fields.emplace_back(b.text.size(), std::size_t(field.size()));
+                b.text.insert(b.text.end(), field.utf16(), field.utf16() + field.size());
+            }
+            b.ends.push_back(b.fields.size());
+            b.lines.push_back(reader_.line());
+            b.blanks.push_back(reader_.blank());
+        }
+        const bool finished = b.last != 1;
+        {
+            const std::lock_guard lock(mutex_);
+            full_.push_back(std::move(b));
+        }
+        changed_.notify_all();
+        if (finished) {
+            return;
+        }
+    }
+}
+
+int record_pipeline::next(std::vector<QStringView>& fields) {
+    fields.clear();
+    while (!have_batch_ || record_ == current_.lines.size()) {
+        if (have_batch_ && current_.last != 1) {
+            return current_.last;  // the end, or what stopped the reading, after its records
+        }
+        std::unique_lock lock(mutex_);
+        if (have_batch_) {
+            empty_.push_back(std::move(current_));
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [this] { return !full_.empty(); });
+        current_ = std::move(full_.front());
+        full_.pop_front();
+        have_batch_ = true;
+        record_ = 0;
+    }
+    const std::size_t begin = record_ == 0 ? 0 : current_.ends[record_ - 1];
+    for (std::size_t f = begin; f < current_.ends[record_]; ++f) {
+        const auto [start, length] = current_.fields[f];
+        fields.emplace_back(current_.text.data() + start, qsizetype(length));
+    }
+    line_ = current_.lines[record_];
+    blank_ = current_.blanks[record_];
+    ++record_;
+    return 1;
+}
+
 bool readable_extension(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
 }

@@ -17,7 +17,11 @@
 
 #include <QString>
 #include <QStringView>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -82,6 +86,53 @@ class record_reader {
     QString file_line_;
     std::deque<QString> kept_;  // quoted values and copied fields of the record last read
     failure failure_;
+};
+
+// The records of a reader, cut on a thread of its own a batch at a time while the caller
+// converts the batch before: reading a large file and converting it then take about the time
+// of the slower of the two instead of both. Reads like record_reader; the reader must not be
+// used otherwise while the pipeline lives.
+class record_pipeline {
+  public:
+    explicit record_pipeline(record_reader& reader);
+    ~record_pipeline();  // stops the reading and waits for its thread
+    record_pipeline(const record_pipeline&) = delete;
+    record_pipeline& operator=(const record_pipeline&) = delete;
+
+    // As record_reader::next: the fields stay valid until the next call.
+    int next(std::vector<QStringView>& fields);
+    long line() const { return line_; }
+    bool blank() const { return blank_; }
+    const failure& failed() const { return current_.failed; }
+
+  private:
+    struct batch {
+        std::vector<char16_t> text;                               // the fields' characters
+        std::vector<std::pair<std::size_t, std::size_t>> fields;  // start and length in `text`
+        std::vector<std::size_t> ends;  // where each record's fields end in `fields`
+        std::vector<long> lines;
+        std::vector<bool> blanks;
+        int last = 1;  // what the reader said after the last record: 1 (more), 0 or a code
+        failure failed;
+        void clear();
+    };
+    static constexpr std::size_t batch_records = 4096;
+    static constexpr std::size_t batches_in_flight = 3;
+
+    void read_batches();
+
+    record_reader& reader_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<batch> full_;    // read, in order
+    std::vector<batch> empty_;  // to be filled again
+    bool stopping_ = false;
+    batch current_;  // the one being converted
+    std::size_t record_ = 0;
+    bool have_batch_ = false;
+    long line_ = 0;
+    bool blank_ = false;
+    std::thread thread_;
 };
 
 // Where `ch` next occurs in `text` from `from` on, or -1. Fields are short: eight characters
