@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/ui/ui.h"
 
 namespace bench {
 
@@ -21,18 +24,29 @@ inline long env_number(const char* name, long fallback) {
     return ok && n > 0 ? n : fallback;
 }
 
+// The median of some measures (of the middle two for an even count).
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Repeated measurements of one figure.
 struct samples {
     std::vector<double> values;
     void add(double v) { values.push_back(v); }
     double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
+    double max() const { return *std::max_element(values.begin(), values.end()); }
+    double median() const { return bench::median(values); }
 };
+
+// Message boxes the measured commands raise are answered with OK and written to stderr.
+inline void answer_message_boxes() {
+    ui::set_message_box_handler([](const ui::message_box_request& box) {
+        std::fprintf(stderr, "message box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
+        return 1;
+    });
+}
 
 // A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
 inline long status_kb(const char* field) {

@@ -33,6 +33,7 @@
 #include "worksheet/u_tabpage.h"
 
 using bench::env_number;
+using bench::median;
 
 namespace {
 
@@ -40,11 +41,6 @@ QString script_of(qsizetype bytes) {
     const QString line = QStringLiteral(
         "SELECT emp.empno, emp.ename, 'x--y' FROM emp, dept WHERE emp.deptno = 10; -- c\r\n");
     return line.repeated(std::max<qsizetype>(1, bytes / line.size())).chopped(2);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Runs the event loop until the colouring has reached every line.

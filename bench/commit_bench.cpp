@@ -34,6 +34,7 @@
 #endif
 
 using bench::env_number;
+using bench::median;
 
 namespace {
 
@@ -110,20 +111,12 @@ double whole_commit(u_tabpage& page, transaction& session) {
     return seconds;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ui::set_message_box_handler([](const ui::message_box_request& box) {
-        std::fprintf(stderr, "message box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
-        return 1;
-    });
+    bench::answer_message_boxes();
     const long rows = env_number("KAVOT_BENCH_ROWS", 10000);
     const long rounds = env_number("KAVOT_BENCH_ROUNDS", 7);
 

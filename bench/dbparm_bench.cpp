@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/session/connect_string.h"
+
+using bench::median;
 
 namespace {
 
@@ -27,11 +30,6 @@ double per_entry(const QString& text, int entries) {
     if (!list || list->size() != entries + 1)
         std::printf("unexpected parse of %d entries\n", entries);
     return seconds / entries;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

@@ -163,16 +163,6 @@ bool bare_xlsx(const grid_storage& rows, const QString& path) {
 
 // ---- figures ---------------------------------------------------------------------------------
 
-struct timings {
-    std::vector<double> seconds;
-    double min() const { return *std::min_element(seconds.begin(), seconds.end()); }
-    double median() const {
-        std::vector<double> s = seconds;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    }
-};
-
 double seconds_of(const std::function<bool()>& work) {
     QElapsedTimer clock;
     clock.start();
@@ -183,7 +173,8 @@ double seconds_of(const std::function<bool()>& work) {
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-void print_pair(const char* what, const timings& baseline, const timings& ours, double target) {
+void print_pair(const char* what, const bench::samples& baseline, const bench::samples& ours,
+                double target) {
     std::printf("%s: baseline min %.2f s median %.2f s; export min %.2f s median %.2f s\n", what,
                 baseline.min(), baseline.median(), ours.min(), ours.median());
     std::printf("%s ratio (median): %.3f (min): %.3f  target <= %.1f\n", what,
@@ -215,22 +206,20 @@ void compare_speed_and_memory(long rows, int rounds) {
         std::printf("CSV bytes identical: %s (%lld bytes)\n",
                     a.readAll() == b.readAll() ? "yes" : "NO", (long long)a.size());
     }
-    timings csv_plain, csv_ours, xlsx_bare, xlsx_ours;
+    bench::samples csv_plain, csv_ours, xlsx_bare, xlsx_ours;
     double csv_peak = 0, xlsx_peak = 0;
     for (int round = 0; round < rounds; ++round) {
-        csv_plain.seconds.push_back(
-            seconds_of([&] { return plain_csv(grid, folder.filePath("plain.csv")); }));
+        csv_plain.add(seconds_of([&] { return plain_csv(grid, folder.filePath("plain.csv")); }));
         {
             const peak_meter meter;
-            csv_ours.seconds.push_back(seconds_of(
+            csv_ours.add(seconds_of(
                 [&] { return export_as(save_format::csv, folder.filePath("ours.csv")); }));
             csv_peak = std::max(csv_peak, meter.growth_bytes());
         }
-        xlsx_bare.seconds.push_back(
-            seconds_of([&] { return bare_xlsx(grid, folder.filePath("bare.xlsx")); }));
+        xlsx_bare.add(seconds_of([&] { return bare_xlsx(grid, folder.filePath("bare.xlsx")); }));
         {
             const peak_meter meter;
-            xlsx_ours.seconds.push_back(seconds_of(
+            xlsx_ours.add(seconds_of(
                 [&] { return export_as(save_format::excel, folder.filePath("ours.xlsx")); }));
             xlsx_peak = std::max(xlsx_peak, meter.growth_bytes());
         }

@@ -123,10 +123,7 @@ double plain_loop_seconds(const QString& path, QChar separator, long& fields_see
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ui::set_message_box_handler([](const ui::message_box_request& box) {
-        std::fprintf(stderr, "message box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
-        return 1;
-    });
+    bench::answer_message_boxes();
     const long rows = env_number("KAVOT_BENCH_ROWS", 1000000);
     const long rounds = env_number("KAVOT_BENCH_ROUNDS", 5);
     QTemporaryDir dir;

@@ -102,10 +102,7 @@ int main(int argc, char** argv) {
     qputenv("ODBCINI", ini.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ui::set_message_box_handler([](const ui::message_box_request& box) {
-        std::fprintf(stderr, "message box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
-        return 1;
-    });
+    bench::answer_message_boxes();
 
     const long rows = env_number("KAVOT_BENCH_ROWS", 1000000);
     const long rounds = env_number("KAVOT_BENCH_ROUNDS", 3);

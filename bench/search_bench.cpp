@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/grid/grid_storage.h"
 #include "platform/ui/ui.h"
 #include "search/grid_search.h"
@@ -96,17 +97,6 @@ struct ready_texts {
 double millis_since(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
-
-struct figures {
-    std::vector<double> values;
-    double min() const { return *std::min_element(values.begin(), values.end()); }
-    double median() const {
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    double max() const { return *std::max_element(values.begin(), values.end()); }
-};
 
 std::vector<int> all_columns(const grid_storage& s) {
     std::vector<int> columns;
@@ -214,13 +204,13 @@ int main(int argc, char** argv) {
     for (const auto& c : cases) {
         const text_matcher matcher(c.find, false);
         const QString upper = c.find.toUpper();
-        figures search_ms, same_rule_ms, qt_ms;
+        bench::samples search_ms, same_rule_ms, qt_ms;
         time_search(storage, matcher);  // warm-up
         for (int round = 0; round < rounds; ++round) {
-            same_rule_ms.values.push_back(
+            same_rule_ms.add(
                 time_plain_loop(texts, [&](QStringView t) { return matcher.matches(t); }));
-            search_ms.values.push_back(time_search(storage, matcher));
-            qt_ms.values.push_back(time_plain_loop(
+            search_ms.add(time_search(storage, matcher));
+            qt_ms.add(time_plain_loop(
                 texts, [&](QStringView t) { return t.contains(c.find, Qt::CaseInsensitive); }));
         }
         std::printf("\n  %s (\"%s\", case ignored), %d rounds, min / median ms:\n", c.what,
@@ -239,13 +229,13 @@ int main(int argc, char** argv) {
     }
 
     const text_matcher digits(QStringLiteral("99999999"), false);
-    figures stop_ms, pause_ms;
+    bench::samples stop_ms, pause_ms;
     for (int round = 0; round < rounds; ++round) {
         const breathing_run stopped = run_breathing(storage, digits, 60 + 37 * round);
         if (stopped.stopped) {
-            stop_ms.values.push_back(stopped.stop_to_end_ms);
+            stop_ms.add(stopped.stop_to_end_ms);
         }
-        pause_ms.values.push_back(run_breathing(storage, digits, 0).longest_pause_ms);
+        pause_ms.add(run_breathing(storage, digits, 0).longest_pause_ms);
     }
     std::printf("\n  breathing on the event loop (\"99999999\"), %d rounds:\n", rounds);
     if (!stop_ms.values.empty()) {
