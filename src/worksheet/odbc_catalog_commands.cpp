@@ -1,16 +1,21 @@
 #include "worksheet/odbc_catalog_commands.h"
 
 #include "platform/grid/grid_catalog.h"
+#include "platform/grid/grid_literals.h"
 
 bool find_catalog_table(transaction& session, QString& p_owner, QString& p_table) {
     const QString owner = p_owner.trimmed();
+    // SQLite's names ignore letter case (ASCII), so its table "Track" is found for «track».
+    const Qt::CaseSensitivity letter_case =
+        session_product(session) == sql_product::sqlite ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QString candidates[][2] = {{owner, p_table},
                                      {owner.toUpper(), p_table.toUpper()},
                                      {owner.toLower(), p_table.toLower()}};
     for (const auto& [schema, table] : candidates) {
-        if (catalog_table_exists(session, schema, table)) {
+        const QString name = catalog_table_name(session, schema, table, letter_case);
+        if (!name.isEmpty()) {
             p_owner = schema;
-            p_table = table;
+            p_table = name;
             return true;
         }
     }

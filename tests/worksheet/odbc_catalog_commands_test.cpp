@@ -61,10 +61,10 @@ TEST_F(odbc_catalog_commands, sqlite_answers_from_its_catalog) {
     prepare(test_support::make_sqlite_database());
     run_cases({
         {"DESC emp",
-         // The driver gives the declared types, and "NULL" for no default.
-         {"1|empno|INTEGER(9)|N|NULL", "2|ename|VARCHAR(10)|Y|NULL", "3|sal|NUMERIC(7,2)|Y|0"},
+         // The driver gives the declared types; no default is an empty cell.
+         {"1|empno|INTEGER(9)|N|<null>", "2|ename|VARCHAR(10)|Y|<null>", "3|sal|NUMERIC(7,2)|Y|0"},
          "3件 表示されました\r\n"},
-        {"desc EMP_NAMES", {"1|ename|VARCHAR(10)|Y|NULL"}, "1件 表示されました\r\n"},
+        {"desc EMP_NAMES", {"1|ename|VARCHAR(10)|Y|<null>"}, "1件 表示されました\r\n"},
         {"DESC nosuch", {}, "DESC実行中…\r\n(Not Found)\r\n"},
         {"TAB",
          {"emp|<null>", "nokey|<null>", "pair|<null>", "emp_names|(VIEW)"},
@@ -161,6 +161,46 @@ TEST_F(odbc_catalog_commands, names_are_matched_exactly_not_as_patterns) {
     }
 }
 
+// A name is found as the database itself would find it: SQLite's names ignore letter case,
+// PostgreSQL folds an unquoted name to lower case and keeps a quoted one as written.
+TEST_F(odbc_catalog_commands, names_are_found_as_the_database_finds_them) {
+    struct found_case {
+        const char* typed;
+        const char* sqlite;  // the log on SQLite, then on PostgreSQL
+        const char* postgresql;
+    };
+    const std::vector<found_case> cases{
+        {"DESC track", "2件 表示されました\r\n", "DESC実行中…\r\n(Not Found)\r\n"},
+        {"DESC TRACK", "2件 表示されました\r\n", "DESC実行中…\r\n(Not Found)\r\n"},
+        {"DESC Track", "2件 表示されました\r\n", "2件 表示されました\r\n"},
+        {"KEY track", "1件 表示されました\r\n", "PKEY実行中…\r\n(Not Found)\r\n"},
+        {"DESC album", "1件 表示されました\r\n", "1件 表示されました\r\n"},
+    };
+    for (const auto& db :
+         {test_support::make_sqlite_database(), test_support::make_pg_database()}) {
+        const bool sqlite = db.server_lines.isEmpty();
+        {
+            raw_connection setup(db.connect_string());
+            setup.exec(
+                "CREATE TABLE \"Track\" (\"TrackId\" INTEGER PRIMARY KEY, name VARCHAR(20))");
+            setup.exec("CREATE TABLE album (title VARCHAR(20))");
+        }
+        connect_as(kavot::dbms_other, db);
+        for (const found_case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + " on " + db.dsn.toStdString());
+            type_and_run(c.typed);
+            EXPECT_EQ(log(), sqlite ? c.sqlite : c.postgresql);
+        }
+        type_and_run("DESC track");
+        if (sqlite) {
+            EXPECT_EQ(rows_of(grid()), (QStringList{"1|TrackId|INTEGER(9)|Y|<null>",
+                                                    "2|name|VARCHAR(20)|Y|<null>"}));
+            EXPECT_EQ(page()->uf_get_sql_source(), "SQLColumns(NULL, NULL, 'Track', NULL)");
+        }
+        sqlca().disconnect();
+    }
+}
+
 // The sample database that make run builds, with the sample settings' switch on.
 TEST_F(odbc_catalog_commands, desc_emp_on_the_sample_database_lists_its_columns) {
     QTemporaryDir dir;
@@ -172,7 +212,7 @@ TEST_F(odbc_catalog_commands, desc_emp_on_the_sample_database_lists_its_columns)
     connect_as(kavot::dbms_other, sample);
     type_and_run("DESC EMP");
     EXPECT_EQ(log(), "8件 表示されました\r\n");
-    EXPECT_EQ(rows_of(grid()).value(0), "1|EMPNO|INTEGER(9)|N|NULL");
+    EXPECT_EQ(rows_of(grid()).value(0), "1|EMPNO|INTEGER(9)|N|<null>");
     EXPECT_EQ(rows_of(grid()).value(7).section('|', 0, 1), "8|DEPTNO");
 }
 

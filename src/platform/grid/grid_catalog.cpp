@@ -213,7 +213,12 @@ void add_catalog_rows(catalog_function function, const grid_storage& result, gri
                     : nullable == QLatin1String("1") ? QStringLiteral("Y")
                                                      : QString(),
                     nullable != QLatin1String("0") && nullable != QLatin1String("1"));
-                copy(4, column_def);
+                // SQLite's driver gives the text NULL for a column without a default: the
+                // same as none, shown empty as other drivers show it.
+                if (text_of(result, r, column_def).compare(u"NULL", Qt::CaseInsensitive) == 0)
+                    target.put_null(4, index);
+                else
+                    copy(4, column_def);
                 break;
             }
             case catalog_function::tables: {
@@ -239,20 +244,21 @@ void add_catalog_rows(catalog_function function, const grid_storage& result, gri
     }
 }
 
-bool catalog_table_exists(transaction& session, const QString& schema, const QString& table) {
+QString catalog_table_name(transaction& session, const QString& schema, const QString& table,
+                           Qt::CaseSensitivity letter_case) {
     std::lock_guard lock(session.operation_mutex());
     if (!session.is_connected() || table.isEmpty())
-        return false;
+        return {};
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, session.hdbc(), &stmt)))
-        return false;
+        return {};
     argument schema_pattern(exact_pattern(session.hdbc(), schema));
     argument table_pattern(exact_pattern(session.hdbc(), table));
-    bool found = false;
+    QString found;
     if (SQL_SUCCEEDED(SQLTablesW(stmt, nullptr, 0, schema_pattern.data(), schema_pattern.length(),
                                  table_pattern.data(), table_pattern.length(), nullptr, 0))) {
         // The names are compared as well, for a driver that cannot escape a pattern.
-        while (!found && SQL_SUCCEEDED(SQLFetch(stmt))) {
+        while (found.isEmpty() && SQL_SUCCEEDED(SQLFetch(stmt))) {
             const auto text = [stmt](SQLUSMALLINT column) {
                 SQLWCHAR buffer[512] = {};
                 SQLLEN indicator = 0;
@@ -266,8 +272,12 @@ bool catalog_table_exists(transaction& session, const QString& schema, const QSt
                     ++chars;
                 return odbc::from_wide(buffer, chars);
             };
-            found = text(tables_of::table_name) == table &&
-                    (schema.isEmpty() || text(tables_of::table_schem) == schema);
+            const QString name = text(tables_of::table_name);
+            if (name.compare(table, letter_case) == 0 &&
+                (schema.isEmpty() ||
+                 text(tables_of::table_schem).compare(schema, letter_case) == 0)) {
+                found = name;
+            }
         }
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);

@@ -37,6 +37,8 @@ grid_description describe_catalog(const catalog_call& call, const QString& prese
 // (the function's own columns, all as text).
 void add_catalog_rows(catalog_function function, const grid_storage& result, grid_storage& target);
 
-// Whether a table or view named exactly `table` exists in `schema` (any schema when empty),
-// as SQLTables tells.
-bool catalog_table_exists(transaction& session, const QString& schema, const QString& table);
+// The name of the table or view that `table` names in `schema` (any schema when empty), as
+// SQLTables tells and the database keeps it; empty when there is none. Names are matched in
+// `letter_case` (a database whose names ignore it: «track» finds the table "Track").
+QString catalog_table_name(transaction& session, const QString& schema, const QString& table,
+                           Qt::CaseSensitivity letter_case = Qt::CaseSensitive);

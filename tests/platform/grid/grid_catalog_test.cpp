@@ -54,9 +54,9 @@ TEST_P(grid_catalog, a_grid_shows_the_rows_of_a_catalog_call) {
         ASSERT_EQ(grid.row_count(), 1);
         EXPECT_EQ(grid.get_item_text(1, 2), "k");
     }
-    EXPECT_TRUE(catalog_table_exists(*session, {}, "t"));
-    EXPECT_FALSE(catalog_table_exists(*session, {}, "T_"));
-    EXPECT_FALSE(catalog_table_exists(*session, {}, "nosuch"));
+    EXPECT_EQ(catalog_table_name(*session, {}, "t"), "t");
+    EXPECT_EQ(catalog_table_name(*session, {}, "T_"), "");
+    EXPECT_EQ(catalog_table_name(*session, {}, "nosuch"), "");
     session->disconnect();
 }
 
