@@ -324,4 +324,40 @@ TEST_F(grid_export, the_keys_menu_items_and_toolbar_buttons_run_the_exports) {
     }
 }
 
+// A real is written into the workbook as the number the grid shows: a PostgreSQL real is not
+// widened to a double with digits it never had (32.38, not 32.380001068115234), and the CSV
+// holds the same digits.
+TEST_F(grid_export, a_workbook_holds_each_real_as_the_grid_shows_it) {
+    const auto db = test_support::make_pg_database();
+    {
+        test_support::raw_connection setup(db.connect_string());
+        setup.exec("CREATE TABLE r (id int, f4 real, f8 double precision)");
+        setup.exec(
+            "INSERT INTO r VALUES (1, 32.38, 32.38), (2, 0.1, 0.1), (3, 1.1e-7, 1.1e-7), "
+            "(4, 3.4028235e38, 1e300), (5, -16777217, 123456.789)");
+    }
+    connect_as(kavot::dbms_other, db);
+    type_and_run("SELECT f4, f8 FROM r ORDER BY id");
+    ASSERT_EQ(grid()->row_count(), 5);
+    EXPECT_EQ(grid()->get_item_text(1, 1), "32.38");
+    scripted_boxes boxes;
+    scripted_file_dialogs dialogs({file("reals.xlsx"), file("reals.csv")});
+    window->wf_act_exp_file("excel_head_off");
+    window->wf_act_exp_file("csv_head_off");
+    const auto book = test_support::read_workbook(file("reals.xlsx"));
+    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    const auto records = parse_delimited(test_support::cp932_file_text(file("reals.csv")), u',');
+    for (int r = 1; r <= 5; ++r) {
+        for (int c = 1; c <= 2; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            const QString shown = grid()->get_item_text(r, c);
+            const auto* cell = book.sheets.value(0).cell(r, c);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_TRUE(cell->is_number);
+            EXPECT_EQ(cell->number, shown.toDouble()) << shown.toStdString();
+            EXPECT_EQ(records.value(r - 1).value(c - 1), shown);
+        }
+    }
+}
+
 }  // namespace

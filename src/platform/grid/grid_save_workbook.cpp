@@ -334,7 +334,8 @@ void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
             break;
         }
         case value_kind::real: {
-            const double v = rows_.item(row, column).toDouble();
+            // The number the grid shows, not a REAL widened with digits it never had.
+            const double v = shown_real(rows_.item(row, column).toDouble(), rows_.single(column));
             if (std::isfinite(v)) {
                 worksheet_write_number(sheet, r, c, v, nullptr);
                 return;

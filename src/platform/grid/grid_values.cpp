@@ -242,6 +242,17 @@ QString real_text(double value, bool single) {
     return QString::fromLatin1(text, put_real(text, value, single) - text);
 }
 
+double shown_real(double value, bool single) {
+    if (!single || !std::isfinite(value)) {
+        return value;
+    }
+    char digits[64];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, float(value)).ptr;
+    double shown = value;
+    std::from_chars(digits, end, shown);
+    return shown;
+}
+
 bool write_exact_text(const grid_value& v, number_text& out) {
     if (v.null || v.kept_as_text) {
         return false;

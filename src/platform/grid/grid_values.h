@@ -59,6 +59,9 @@ QString exact_text(const grid_value& value);
 // "0.30000000000000004", "-1.5e+10" style exponents only outside 1e-7 .. 1e21, "-0", and
 // "NaN", "Infinity", "-Infinity".
 QString real_text(double value, bool single);
+// The double that a real's text reads as: the value itself, or for a REAL (single) the double
+// nearest its shortest float digits (32.38f widens to 32.380001068115234; this gives 32.38).
+double shown_real(double value, bool single);
 
 // The exact text of a number, a date or a time (and a real's text) written into a buffer of the
 // caller's without making a QString, for a search that compares it where it is written.
