@@ -168,6 +168,18 @@ TEST_P(binary_columns, typed_hex_is_written_back_as_those_bytes_and_found_by_the
               (QStringList{"1|0AFF", "2|000A22275CFF", "3|", "4|<null>", "5|5C27"}));
 }
 
+TEST_P(binary_columns, a_column_paste_writes_its_hex_lines_as_bytes) {
+    type_and_run("SELECT id, b FROM bin ORDER BY id");
+    grid()->set_row(1);
+    grid()->set_column(2);
+    ui::set_clipboard_text("0x5c\r\n0x\r\n");
+    window->wf_act_imp_clip_column();
+    grid()->accept_text();
+    EXPECT_EQ(rows_of(grid()), (QStringList{"1|0x5C", "2|0x", "3|<null>", "4|0x00000001"}));
+    commit_grid();
+    EXPECT_EQ(bytes_in("bin"), (QStringList{"1|5C", "2|", "3|<null>", "4|00000001"}));
+}
+
 TEST_P(binary_columns, the_condition_alt_click_inserts_finds_the_row_by_its_bytes) {
     type_and_run("SELECT id, b FROM bin ORDER BY id");
     page()->uf_set_sql("SELECT id, b FROM bin WHERE ");
