@@ -82,7 +82,11 @@ void paste_clipboard_column(u_tabpage& page) {
                               : text.contains(QLatin1Char('\r'))   ? QStringLiteral("\r")
                               : text.contains(QLatin1Char('\n'))   ? QStringLiteral("\n")
                                                                    : QString();
-    const QStringList pieces = f_string_split(text, separator);
+    // Every copy ends its last line with a break: that break ends the line and starts no
+    // further value (only an empty clipboard is one empty value).
+    const QString lines =
+        !separator.isEmpty() && text.endsWith(separator) ? text.chopped(separator.size()) : text;
+    const QStringList pieces = f_string_split(lines, separator);
     const long count = start_row < 1 ? 0 : std::min<long>(pieces.size(), row_count - start_row + 1);
     for (long i = 1; i <= count; ++i) {
         dw->set_row(start_row + i - 1);  // the current column stays
@@ -93,7 +97,9 @@ void paste_clipboard_column(u_tabpage& page) {
         const int answer =
             ui::message_box(QStringLiteral("列の貼付け"), QStringLiteral("このまま続けますか？"),
                             ui::icon::question, ui::buttons::yes_no);
-        dw->set_text(QString());
+        // The refused text leaves the edit field and the cell's own value comes back into it:
+        // an emptied field would be taken as the user's NULL when the row changes.
+        dw->set_text(dw->get_item_text(dw->get_row(), dw->get_column()));
         if (answer != 1) {
             break;
         }

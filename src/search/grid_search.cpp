@@ -58,6 +58,8 @@ QStringView characters_of(value_kind kind) {
             return u"0123456789/-.: T";
         case value_kind::time:
             return u"0123456789:.";
+        case value_kind::binary:
+            return u"0123456789ABCDEFabcdefxX";
         case value_kind::text:
             break;
     }
@@ -113,7 +115,7 @@ bool cell_matches(const grid_value& v, const text_matcher& matcher, bool could_m
     if (v.null) {
         return false;
     }
-    if (v.kind == value_kind::text || v.kept_as_text) {
+    if (stored_as_text(v.kind) || v.kept_as_text) {
         return matcher.matches(v.text);
     }
     if (!could_match) {

@@ -160,11 +160,12 @@ void u_tabpage::uf_sql_filter(long p_row, int p_col) {
     const bool is_null = dw_1->is_item_null(p_row, p_col);
     const QString dbms = host_->wf_get_dbms();
     QString value = dw_1->get_item_text(p_row, p_col);
-    if (filter_value_kind_of(type) == filter_value_kind::date) {
-        // Oracle reads the text form with TO_DATE; the others get a literal they read.
-        value = dbms == kavot::dbms_oracle
-                    ? filter_date_text(dw_1->get_item(p_row, p_col).toDateTime())
-                    : sql_literal(session_product(sqlca()), dw_1->storage().value(p_row, p_col));
+    const filter_value_kind kind = filter_value_kind_of(type);
+    if (kind == filter_value_kind::date && dbms == kavot::dbms_oracle) {
+        value = filter_date_text(dw_1->get_item(p_row, p_col).toDateTime());  // read by TO_DATE
+    } else if (kind == filter_value_kind::date || kind == filter_value_kind::binary) {
+        // A literal the product reads: a binary value's hex form as text would be other bytes.
+        value = sql_literal(session_product(sqlca()), dw_1->storage().value(p_row, p_col));
     }
     uf_insert_sql_text(sql_filter_text(dw_1->heading_text(column), iv_is_column_order, type,
                                        is_null, value, dbms));
@@ -316,9 +317,9 @@ int u_tabpage::ue_itemerror(long p_row, int p_column, const QString& p_text) {
     if (!p_text.isEmpty()) {
         return 0;
     }
-    // An emptied number, date or decimal cell becomes null; text stays the grid's to judge.
-    static const QStringList nullable_types = {"long", "integer",  "int",  "number",
-                                               "date", "datetime", "time", "timestamp"};
+    // An emptied number, date, decimal or binary cell becomes null; text is the grid's to judge.
+    static const QStringList nullable_types = {"long",     "integer", "int",       "number", "date",
+                                               "datetime", "time",    "timestamp", "binary"};
     const QString type = dw_1->column_type(p_column);
     if (nullable_types.contains(type) || type.left(7) == QLatin1String("decimal")) {
         dw_1->set_item(p_row, p_column, QVariant());

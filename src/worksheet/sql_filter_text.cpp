@@ -13,6 +13,9 @@ filter_value_kind filter_value_kind_of(const QString& p_column_type) {
     if (type.startsWith(QLatin1String("date"))) {
         return filter_value_kind::date;
     }
+    if (type.startsWith(QLatin1String("binary"))) {
+        return filter_value_kind::binary;
+    }
     return filter_value_kind::string;
 }
 

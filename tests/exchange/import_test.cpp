@@ -332,10 +332,16 @@ TEST_P(import_test, the_clipboard_lines_overwrite_the_current_column_from_the_cu
         QString clipboard;
         QStringList names;
     } cases[] = {
-        {"three lines ending with a line break, at row 4",
+        {"three lines ending with a line break, at row 4: the break ends the third",
          4,
          "A\r\nB\r\nC\r\n",
-         {"n1", "n2", "n3", "A", "B", "C", "", "n8", "n9", "n10"}},
+         {"n1", "n2", "n3", "A", "B", "C", "n7", "n8", "n9", "n10"}},
+        {"an empty line before the last break is one empty value",
+         4,
+         "A\r\n\r\n",
+         {"n1", "n2", "n3", "A", "", "n6", "n7", "n8", "n9", "n10"}},
+        {"a lone line break is one empty value", 4, "\n",
+         QStringList{"n1", "n2", "n3", ""} + n.mid(4)},
         {"the same at row 9 changes rows 9 and 10 only", 9, "A\r\nB\r\nC\r\n",
          n.mid(0, 8) + QStringList{"A", "B"}},
         {"no line break: the current cell only",
@@ -388,10 +394,28 @@ TEST_P(import_test, a_rejected_value_in_the_column_paste_asks_whether_to_go_on) 
         EXPECT_EQ(boxes.shown()[1].icon, ui::icon::question);
         EXPECT_EQ(boxes.shown()[1].buttons, ui::buttons::yes_no);
         const QStringList ids = rows_of(grid());
-        EXPECT_EQ(ids.mid(3, 3),
-                  (QStringList{"41|n4", "<null>|n5", answer == 1 ? "43|n6" : "6|n6"}));
+        EXPECT_EQ(ids.mid(3, 3), (QStringList{"41|n4", "5|n5", answer == 1 ? "43|n6" : "6|n6"}));
         EXPECT_EQ(grid()->get_row(), 4);
+        EXPECT_EQ(grid()->get_item_status(5), row_state::not_modified);
     }
+}
+
+TEST_P(import_test, a_column_copied_with_f9_pastes_into_as_many_rows_as_it_holds) {
+    show("SELECT name FROM ten WHERE id <= 3 ORDER BY id");
+    grid()->set_column(1);
+    {
+        scripted_boxes boxes({1});  // "1列目をクリップボードにコピーしました。"
+        window->wf_act_exp_clip_column();
+    }
+    ASSERT_EQ(ui::clipboard_text(), "n1\r\nn2\r\nn3\r\n");
+    show("SELECT id, name FROM ten ORDER BY id");
+    grid()->set_row(5);
+    grid()->set_column(2);
+    window->wf_act_imp_clip_column();
+    grid()->accept_text();
+    EXPECT_EQ(names_of(grid()),
+              (QStringList{"n1", "n2", "n3", "n4", "n1", "n2", "n3", "n8", "n9", "n10"}));
+    EXPECT_EQ(grid()->get_item_status(8), row_state::not_modified);
 }
 
 INSTANTIATE_TEST_SUITE_P(databases, import_test, ::testing::Values(false, true),

@@ -11,6 +11,9 @@
 // the column's type refuses it (not a number, no such date, out of the integer's range).
 bool cell_value(const grid_column& column, const QString& text, QVariant& value);
 
+// What the grid tells the user when the column refuses a typed value.
+QString refused_value_text(const grid_column& column);
+
 // Whether an integer column of this precision takes the value.
 bool integer_fits(const grid_column& column, qlonglong value);
 

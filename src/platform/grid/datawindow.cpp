@@ -502,8 +502,7 @@ int datawindow::accept_text() {
     int answer = 0;
     emit item_error(row, column, text, &answer);
     if (answer == 0) {
-        ui::message_box(QStringLiteral("入力エラー"),
-                        QStringLiteral("入力された値が正しくありません。"), ui::icon::stop);
+        ui::message_box(QStringLiteral("入力エラー"), refused_value_text(c), ui::icon::stop);
     }
     in_item_error_ = false;
     reject_keeps_focus_ = answer == 0 || answer == 1;

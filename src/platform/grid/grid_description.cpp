@@ -193,6 +193,12 @@ QString grid_type_name(int sql_type, int size, int scale, value_kind* kind) {
             k = value_kind::time;
             name = "time";
             break;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            k = value_kind::binary;
+            name = "binary";
+            break;
         default:
             name = QString("char(%1)").arg(size > 0 ? size : 32766);
             break;
@@ -220,6 +226,11 @@ int display_chars(const grid_column& c) {
             return std::clamp(reported, 19, 40);
         case value_kind::time:
             return std::clamp(reported, 8, 20);
+        case value_kind::binary: {
+            // "0x" and two digits a byte; eight bytes where the driver gives no size (bytea).
+            const int bytes = c.size > 0 ? std::min(c.size, 31) : 8;
+            return std::clamp(reported > 0 ? reported + 2 : 2 * bytes + 2, 4, 64);
+        }
         case value_kind::text:
             break;
     }

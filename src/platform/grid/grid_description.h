@@ -13,7 +13,13 @@
 class transaction;
 
 // How a column's values are kept and validated.
-enum class value_kind : std::uint8_t { text, integer, real, decimal, date, datetime, time };
+enum class value_kind : std::uint8_t { text, integer, real, decimal, date, datetime, time, binary };
+
+// Kinds whose values the storage keeps as text: a text, and the bytes of a binary column as
+// their one hex form ("0x0AFF", grid_values.h).
+constexpr bool stored_as_text(value_kind kind) {
+    return kind == value_kind::text || kind == value_kind::binary;
+}
 
 // Colours are R + 256 * G + 65536 * B.
 using grid_color = long;
@@ -34,10 +40,11 @@ struct row_color_rule {
 struct grid_column {
     QString name;    // element name of the cells, unique in the grid
     QString dbname;  // "table.column", or the same as name for a computed column
-    QString type;    // "char(20)", "long", "decimal(2)", "number", "date", "datetime", "time"
+    QString type;    // "char(20)", "long", "decimal(2)", "number", "date", "datetime", "time",
+                     // "binary"
     value_kind kind = value_kind::text;
     int sql_type = 0;       // the ODBC type the driver reports (SQL_VARCHAR, SQL_GUID, ...)
-    int size = 0;           // characters for text, precision for decimals
+    int size = 0;           // characters for text, precision for decimals, bytes for binary
     int scale = 0;          // digits after the point for decimals
     bool single = false;    // a REAL (single precision): shown with the digits of a float
     int display_chars = 0;  // characters the driver says a value needs at most (0: unknown)

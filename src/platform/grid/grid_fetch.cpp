@@ -15,6 +15,13 @@ namespace {
 constexpr SQLULEN block_rows = 1000;
 constexpr SQLLEN block_bytes = 8 << 20;  // bound buffers of one block at most
 constexpr int max_bound_chars = 4000;    // longer texts are bound short and read again whole
+constexpr int max_bound_bytes = 8000;    // likewise binary values
+
+// The buffer of a binary column: its size, or a few hundred bytes where the driver gives none
+// (bytea); a longer value is read again whole.
+SQLLEN bound_binary_bytes(const grid_column& c) {
+    return std::clamp(c.size > 0 ? c.size : 256, 16, max_bound_bytes);
+}
 
 // Times (and every value of SQLite) are read as the driver's text and parsed here: the text
 // keeps every digit of a fraction, and a value the typed form cannot hold (24:00:00, an
@@ -150,7 +157,8 @@ void grid_fetch::choose_rowset() {
             numbers_as_text_ || (c.kind != value_kind::integer && c.kind != value_kind::real);
         row_bytes += c.kind == value_kind::text
                          ? SQLLEN(std::clamp(c.size, 1, max_bound_chars) + 1) * 2
-                         : 64;
+                     : c.kind == value_kind::binary ? bound_binary_bytes(c)
+                                                    : 64;
     }
     rowset_ = (may_overflow && !can_position_)
                   ? 1
@@ -189,6 +197,12 @@ bool grid_fetch::bind_columns() {
             case value_kind::decimal:
                 b.c_type = SQL_C_CHAR;
                 b.element_bytes = std::clamp(c.size + 4, 24, 64);
+                break;
+            case value_kind::binary:
+                // The bytes themselves: a driver's text of them has its own form (or is the
+                // bytes read as characters), the grid shows one form of its own.
+                b.c_type = SQL_C_BINARY;
+                b.element_bytes = bound_binary_bytes(c);
                 break;
             case value_kind::integer:
                 b.c_type = numbers_as_text_ ? SQL_C_CHAR : SQL_C_SBIGINT;
@@ -237,7 +251,7 @@ bool grid_fetch::read_whole(SQLUSMALLINT column, SQLSMALLINT c_type, SQLULEN row
         fail(SQL_HANDLE_STMT, stmt_);
         return false;
     }
-    const SQLLEN terminator = c_type == SQL_C_WCHAR ? 2 : 1;
+    const SQLLEN terminator = c_type == SQL_C_WCHAR ? 2 : c_type == SQL_C_BINARY ? 0 : 1;
     // Few large pieces: a driver may convert the whole rest of the value for every piece, so
     // many small pieces of a value of 100 MB would take minutes. The first piece tells the
     // length (or that it is unknown: then each piece doubles).
@@ -366,6 +380,22 @@ void grid_fetch::store_block(grid_storage& target, SQLULEN rows) {
                     }
                     target.put_text(col, index, reinterpret_cast<const char16_t*>(at),
                                     std::size_t(length) / 2);
+                    break;
+                }
+                case value_kind::binary: {
+                    const unsigned char* bytes = at;
+                    std::size_t n = std::size_t(length);
+                    if (length == SQL_NO_TOTAL || length > b.element_bytes) {
+                        if (!read_whole(SQLUSMALLINT(col + 1), SQL_C_BINARY, r, whole)) {
+                            target.put_null(col, index);
+                            break;
+                        }
+                        bytes = reinterpret_cast<const unsigned char*>(whole.data());
+                        n = whole.size();
+                    }
+                    const QString text = binary_text(bytes, n);
+                    target.put_text(col, index, reinterpret_cast<const char16_t*>(text.utf16()),
+                                    std::size_t(text.size()));
                     break;
                 }
                 case value_kind::integer:

@@ -68,6 +68,10 @@ bool is_ascii(QStringView text) {
     return true;
 }
 
+bool is_binary(const grid_value& v) {
+    return v.kind == value_kind::binary && !v.kept_as_text;
+}
+
 // The digits after the point of a date-time or time text ("" when it has none).
 QString fraction_of(const QString& text) {
     const qsizetype point = text.lastIndexOf(QLatin1Char('.'));
@@ -94,6 +98,10 @@ QString postgresql_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
     }
+    if (is_binary(v)) {
+        // decode reads the same under either standard_conforming_strings and bytea_output.
+        return "decode('" + binary_digits(v).toString() + "', 'hex')";
+    }
     if (as_text(v)) {
         // With standard_conforming_strings off a backslash would escape: E'' reads the same
         // under either setting.
@@ -119,6 +127,9 @@ QString sqlite_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
     }
+    if (is_binary(v)) {
+        return "X'" + binary_digits(v).toString() + "'";
+    }
     if (v.kept_as_text) {
         // A decimal column of SQLite may hold a text that is no number: quoted, it stays one.
         return quoted_text(v.text);
@@ -143,6 +154,10 @@ QString sqlite_literal(const grid_value& v) {
 QString oracle_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
+    }
+    if (is_binary(v)) {
+        // A RAW, which a BLOB column takes too.
+        return "HEXTORAW('" + binary_digits(v).toString() + "')";
     }
     if (as_text(v)) {
         return quoted_text(v.text);
@@ -182,6 +197,9 @@ QString sqlserver_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
     }
+    if (is_binary(v)) {
+        return "0x" + binary_digits(v).toString();
+    }
     if (as_text(v)) {
         // Characters beyond ASCII would pass through the server's code page without N.
         return is_ascii(v.text) ? quoted_text(v.text) : QLatin1Char('N') + quoted_text(v.text);
@@ -208,6 +226,9 @@ QString sqlserver_literal(const grid_value& v) {
 QString other_literal(const grid_value& v) {
     if (v.null) {
         return QStringLiteral("NULL");
+    }
+    if (is_binary(v)) {
+        return "X'" + binary_digits(v).toString() + "'";  // the standard's binary string literal
     }
     const bool number =
         !v.kept_as_text && (v.kind == value_kind::integer || v.kind == value_kind::decimal ||

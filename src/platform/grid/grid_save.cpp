@@ -115,7 +115,7 @@ void append_text_field(QString& line, const grid_value& value, save_format forma
         return;
     }
     // A text is read where it is kept; only the typed forms need a text made.
-    if (value.kind == value_kind::text || value.kept_as_text) {
+    if (stored_as_text(value.kind) || value.kept_as_text) {
         append_quoted(line, value.text, format);
     } else {
         append_quoted(line, exact_text(value), format);

@@ -322,6 +322,7 @@ void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
     }
     switch (rows_.kind(column)) {
         case value_kind::text:
+        case value_kind::binary:  // its hex form: a number would drop the leading zeros
             break;
         case value_kind::integer: {
             const qlonglong v = rows_.item(row, column).toLongLong();

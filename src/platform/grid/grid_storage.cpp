@@ -88,6 +88,15 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
         case value_kind::text:
             out = value.toString();
             return true;
+        case value_kind::binary: {
+            // Only the binary form (grid_values.h): any other text could be taken for its bytes.
+            QString canonical;
+            if (!parse_binary_text(text, canonical)) {
+                return false;
+            }
+            out = canonical;
+            return true;
+        }
         case value_kind::integer: {
             std::int64_t v = 0;
             if (value.typeId() == QMetaType::LongLong) {
@@ -387,7 +396,7 @@ void grid_storage::put_raw(int col0, std::uint32_t index, const cell& c, const g
     }
     const value_kind k = columns_[col0].kind;
     const bool text_cell =
-        c.kept || k == value_kind::text || (k == value_kind::decimal && c.scale == text_decimal);
+        c.kept || stored_as_text(k) || (k == value_kind::decimal && c.scale == text_decimal);
     if (text_cell && &from != this) {
         std::size_t length = 0;
         const char16_t* at = from.texts_.data(c.slot, length);
@@ -424,6 +433,7 @@ grid_value grid_storage::value_of(int col0, const cell& c) const {
     }
     switch (col.kind) {
         case value_kind::text:
+        case value_kind::binary:
             v.text = pool_text(c.slot);
             break;
         case value_kind::real:
@@ -450,7 +460,8 @@ void grid_storage::store(int col0, std::uint32_t index, const QVariant& v) {
         return;
     }
     switch (columns_[col0].kind) {
-        case value_kind::text: {
+        case value_kind::text:
+        case value_kind::binary: {
             const QString s = v.toString();
             put_text(col0, index, reinterpret_cast<const char16_t*>(s.utf16()), s.size());
             break;
@@ -673,7 +684,7 @@ bool grid_storage::same_cell(int col0, const cell& a, const cell& b) const {
     if (a.kept != b.kept || a.scale != b.scale) {
         return false;
     }
-    const bool text_cell = a.kept || columns_[col0].kind == value_kind::text ||
+    const bool text_cell = a.kept || stored_as_text(columns_[col0].kind) ||
                            (columns_[col0].kind == value_kind::decimal && a.scale == text_decimal);
     if (!text_cell) {
         return a.slot == b.slot;
@@ -761,7 +772,7 @@ void grid_storage::append(const grid_storage& rows, long count) {
     for (int c = 0; c < column_count(); ++c) {
         const column& from = rows.columns_[c];
         const value_kind k = columns_[c].kind;
-        if (k == value_kind::text || k == value_kind::decimal || !from.kept.empty()) {
+        if (stored_as_text(k) || k == value_kind::decimal || !from.kept.empty()) {
             for (std::uint32_t i = 0; i < n; ++i) {
                 put_raw(c, first + i, rows.raw(c, i), rows);
             }

@@ -4,8 +4,8 @@
 //    arrive; the first chunk starts small and doubles up to that size, so a result of a few
 //    rows holds a few kilobytes): integers as int64, reals as double, dates as Julian days,
 //    date-times and times as microseconds, decimals as an exact int64 mantissa with a per-cell
-//    scale byte (a longer decimal keeps its exact digits as text), texts as a reference into
-//    one shared text pool;
+//    scale byte (a longer decimal keeps its exact digits as text), texts (and binary values in
+//    their hex form) as a reference into one shared text pool;
 //  - a value the typed slot cannot hold ("NaN", "24:00:00") keeps the database's own text;
 //  - one null bit per cell;
 //  - rows are addressed through an order vector, so inserting and deleting moves 4 bytes a row;

@@ -237,6 +237,28 @@ bool parse_integer_text(QStringView text, std::int64_t& out) {
     return true;
 }
 
+bool parse_binary_text(QStringView text, QString& canonical) {
+    text = text.trimmed();
+    if (text.size() < 2 || text.size() % 2 != 0 || (text[0] != u'0' && text[0] != u'\\') ||
+        (text[1] != u'x' && text[1] != u'X')) {
+        return false;
+    }
+    canonical.resize(text.size());
+    char16_t* out = reinterpret_cast<char16_t*>(canonical.data());
+    out[0] = u'0';
+    out[1] = u'x';
+    for (qsizetype i = 2; i < text.size(); ++i) {
+        char16_t ch = text[i].unicode();
+        if (ch >= u'a' && ch <= u'f') {
+            ch = char16_t(ch - u'a' + u'A');
+        } else if (!((ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F'))) {
+            return false;
+        }
+        out[i] = ch;
+    }
+    return true;
+}
+
 namespace {
 
 template <typename Char>

@@ -237,6 +237,23 @@ char* put_datetime(char* at, std::int64_t micros) {
 
 // ---- texts --------------------------------------------------------------------------------
 
+QString binary_text(const unsigned char* bytes, std::size_t length) {
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    QString text(qsizetype(2 + 2 * length), Qt::Uninitialized);
+    char16_t* at = reinterpret_cast<char16_t*>(text.data());
+    *at++ = u'0';
+    *at++ = u'x';
+    for (std::size_t i = 0; i < length; ++i) {
+        *at++ = digits[bytes[i] >> 4];
+        *at++ = digits[bytes[i] & 0xf];
+    }
+    return text;
+}
+
+QStringView binary_digits(const grid_value& value) {
+    return value.text.size() >= 2 ? value.text.sliced(2) : QStringView();
+}
+
 QString real_text(double value, bool single) {
     char text[number_text::capacity];
     return QString::fromLatin1(text, put_real(text, value, single) - text);
@@ -261,6 +278,7 @@ bool write_exact_text(const grid_value& v, number_text& out) {
     char* end = start;
     switch (v.kind) {
         case value_kind::text:
+        case value_kind::binary:
             return false;
         case value_kind::integer:
             end = put_number(start, v.number);
@@ -339,6 +357,7 @@ int digit_run_bound(const grid_value& v) {
             return days >= first_day && days <= last_day ? 6 : unbounded;
         }
         case value_kind::text:
+        case value_kind::binary:
             break;
     }
     return unbounded;
@@ -371,6 +390,7 @@ QVariant grid_value::variant() const {
     }
     switch (kind) {
         case value_kind::text:
+        case value_kind::binary:
         case value_kind::decimal:
             return exact_text(*this);
         case value_kind::integer:
@@ -463,6 +483,15 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
             rows.put_text(col0, index, reinterpret_cast<const char16_t*>(field.utf16()),
                           std::size_t(field.size()));
             return true;
+        case value_kind::binary: {
+            QString bytes;
+            ok = parse_binary_text(field, bytes);
+            if (ok) {
+                rows.put_text(col0, index, reinterpret_cast<const char16_t*>(bytes.utf16()),
+                              std::size_t(bytes.size()));
+            }
+            break;
+        }
         case value_kind::integer:
             ok = parse_integer_text(number_field(field), n) &&
                  (column == nullptr || integer_fits(*column, n));

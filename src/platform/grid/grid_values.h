@@ -36,7 +36,8 @@ struct grid_value {
                               // microseconds since 1970-01-01 00:00; time: since midnight
     int scale = 0;            // decimal: digits after the point
     double real = 0;          // real
-    QStringView text;  // text; kept text; a decimal too long for the mantissa (its exact digits)
+    QStringView text;  // text; kept text; a decimal too long for the mantissa (its exact digits);
+                       // binary: its hex form (binary_text)
 
     // The value as Qt holds it: integers as qlonglong, reals as double, decimals and kept texts
     // as their text, dates as QDate, date-times as QDateTime (UTC, milliseconds: the exact
@@ -86,6 +87,13 @@ bool write_exact_text(const grid_value& value, number_text& out);
 // INT_MAX where it is not known so cheaply.
 int digit_run_bound(const grid_value& value);
 
+// The one text form of a binary value: "0x" and two upper-case hex digits a byte ("0x" alone
+// for no bytes), so that no export, copy or edit takes it for a number or for the bytes of its
+// own text. The storage keeps a binary value in this form.
+QString binary_text(const unsigned char* bytes, std::size_t length);
+// The hex digits of a binary value kept in that form (its bytes, two digits each).
+QStringView binary_digits(const grid_value& value);
+
 // ---- reading texts back ----------------------------------------------------------------------
 // The forms exact_text writes, those drivers write and those typed by hand: "2024/01/02",
 // "2024-01-02", "2024/1/2" or "20240102", a date-time with ' ' or 'T' between date and time, a
@@ -102,6 +110,10 @@ bool parse_time_text(const char* text, std::size_t length, std::int64_t& micros)
 // a real in C notation ("1.5", "+2e10", "inf", "nan"). No spaces around them.
 bool parse_integer_text(QStringView text, std::int64_t& value);
 bool parse_real_text(QStringView text, double& value);
+// A binary value typed or imported: "0x" (or "\x", as PostgreSQL writes it) and pairs of hex
+// digits in either case, spaces around allowed, into the one form of binary_text. False for
+// any other text: a bare run of digits could as well be the bytes of that text.
+bool parse_binary_text(QStringView text, QString& canonical);
 // A number of digits with an optional sign and one optional point ("-12.340", ".5", "7."), no
 // exponent: its digits as one integer, how many of them count (leading zeros do not) and how
 // many follow the point. False for any other text and for more than `max_digits` that count.

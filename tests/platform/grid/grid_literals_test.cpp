@@ -64,6 +64,14 @@ void store(grid_storage& s, const char* text) {
             typed = parse_time_text(text, std::strlen(text), n);
             s.put_micros(0, at, n);
             break;
+        case value_kind::binary: {
+            const QByteArray bytes = QByteArray::fromHex(text);
+            const QString hex = binary_text(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            std::size_t(bytes.size()));
+            s.put_text(0, at, reinterpret_cast<const char16_t*>(hex.utf16()),
+                       std::size_t(hex.size()));
+            break;
+        }
     }
     if (!typed) {
         s.put_kept_text(0, at, units, length);
@@ -143,7 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "TO_TIMESTAMP('2024-02-29 23:59:59.500000', 'YYYY-MM-DD HH24:MI:SS.FF6')",
                      "'2024-02-29T23:59:59.5'"},
         literal_case{k::time, "10:00:00.25", "'10:00:00.25'", "'10:00:00.25'", "'10:00:00.25'",
-                     "'10:00:00.25'"}));
+                     "'10:00:00.25'"},
+        // Bytes (given here as hex) as each product's binary literal, never as a text.
+        literal_case{k::binary, "000a22275cff", "decode('000A22275CFF', 'hex')", "X'000A22275CFF'",
+                     "HEXTORAW('000A22275CFF')", "0x000A22275CFF"},
+        literal_case{k::binary, "", "decode('', 'hex')", "X''", "HEXTORAW('')", "0x"},
+        literal_case{k::binary, nullptr, "NULL", "NULL", "NULL", "NULL"}));
 
 TEST(literals, product_from_the_session_code_and_the_driver_name) {
     EXPECT_EQ(product_of("O84", ""), sql_product::oracle);

@@ -32,6 +32,8 @@ const char* kind_name(value_kind k) {
             return "datetime";
         case value_kind::time:
             return "time";
+        case value_kind::binary:
+            return "binary";
     }
     return "?";
 }
@@ -104,6 +106,11 @@ TEST(grid_value_table, postgresql_values_come_back_exactly) {
         {"chr(65279) || 'abc'", QString(QChar(0xFEFF)) + "abc", "text"},
         {"chr(65534) || 'abc'", QString(QChar(0xFFFE)) + "abc", "text"},
         {"repeat('日本𠮷野家', 1000)::varchar(5000)", japanese_5000, "text"},
+        // Bytes in the grid's one hex form, never the driver's text of them.
+        {"'\\x00000001'::bytea", "0x00000001", "binary"},
+        {"'\\x000a22275cff'::bytea", "0x000A22275CFF", "binary"},
+        {"''::bytea", "0x", "binary"},
+        {"decode(repeat('00ff', 6000), 'hex')", "0x" + QString("00FF").repeated(6000), "binary"},
     };
     std::vector<value_case> table = cases;
     const QByteArray numeric = ("'" + long_digits + "'::numeric(1000,500)").toUtf8();
@@ -132,7 +139,8 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
             "CREATE TABLE v (r REAL, f FLOAT, d DOUBLE, big DOUBLE, z DOUBLE, inf DOUBLE, "
             "sal DECIMAL(7,2), odd DECIMAL(7,2), ts TIMESTAMP, old TIMESTAMP, "
             "far TIMESTAMP, t TIME, late TIME, u VARCHAR(36), bom TEXT, swapped TEXT, "
-            "jp VARCHAR(5000), ti INTEGER, tr REAL, td DATE, i64 INTEGER)");
+            "jp VARCHAR(5000), ti INTEGER, tr REAL, td DATE, i64 INTEGER, bin BLOB, nob BLOB, "
+            "lob BLOB)");
         // The Japanese text is made by SQLite: the driver's own SQLExecDirectW breaks
         // surrogate pairs in a statement's text.
         raw.exec(
@@ -142,7 +150,8 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
             "'24:00:00', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', "
             "char(65279) || 'abc', char(65534) || 'abc', "
             "replace(printf('%.1000c', 'x'), 'x', char(26085, 26412, 134071, 37326, 23478)), "
-            "'abc', 'xyz', 'not a date', 9223372036854775807)");
+            "'abc', 'xyz', 'not a date', 9223372036854775807, X'000A22275CFF', X'', "
+            "zeroblob(10000))");
     }
     auto session = grid_test::connect(db);
     const std::vector<value_case> cases{
@@ -170,6 +179,9 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
         {"tr", "xyz", "real"},
         {"td", "not a date", "date"},
         {"i64", "9223372036854775807", "integer"},
+        {"bin", "0x000A22275CFF", "binary"},
+        {"nob", "0x", "binary"},
+        {"lob", "0x" + QString(20000, '0'), "binary"},
     };
     QStringList columns;
     for (const value_case& c : cases) {

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         filter_case{"T", false, "time", false, "10:00", "Oracle", "T = '10:00'"},
         filter_case{"3)COMM", true, "number", true, "", "Oracle", "COMM IS NULL"},
         filter_case{"ENAME", false, "char(10)", true, "", "その他", "ENAME IS NULL"},
-        filter_case{"社員名", false, "char(20)", false, "山田", "その他", "社員名 = '山田'"}));
+        filter_case{"社員名", false, "char(20)", false, "山田", "その他", "社員名 = '山田'"},
+        filter_case{"B", false, "binary", false, "X'0AFF'", "その他", "B = X'0AFF'"}));
 
 TEST(sql_filter, date_text_form) {
     EXPECT_EQ(filter_date_text(QDateTime(QDate(1981, 2, 3), QTime(4, 5, 6))),
