@@ -220,7 +220,9 @@ QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
 }
 
 sql_highlighter::sql_highlighter(QTextDocument* document, sql_dialect dialect)
-    : QSyntaxHighlighter(document), dialect_(dialect) {}
+    : QSyntaxHighlighter(document), dialect_(dialect) {
+    colour_all_in_slices();
+}
 
 void sql_highlighter::highlightBlock(const QString& text) {
     if (!slice_.isValid()) {
@@ -246,8 +248,18 @@ void sql_highlighter::highlightBlock(const QString& text) {
 void sql_highlighter::set_dialect(sql_dialect dialect) {
     if (dialect != dialect_) {
         dialect_ = dialect;
-        rehighlight();
+        colour_all_in_slices();
     }
+}
+
+void sql_highlighter::colour_all_in_slices() {
+    // Qt's own way, rehighlight(), visits every line in one turn of the event loop (even to
+    // leave it for later); here the first slice is coloured at once and the rest waits for the
+    // event loop. Colouring a line also drops the whole pass Qt plans for a new document.
+    const QTextDocument* text = document();
+    pending_from_ = QTextCursor(text->firstBlock());
+    pending_until_ = QTextCursor(text->lastBlock());
+    resume();
 }
 
 int sql_highlighter::block_state_of(const sql_line_state& state) {

@@ -70,6 +70,8 @@ class sql_highlighter : public QSyntaxHighlighter {
     void highlightBlock(const QString& text) override;
 
   private:
+    // Colours the whole document afresh: a slice now, the rest from the event loop.
+    void colour_all_in_slices();
     // Leaves the current block as it is, to be coloured from the event loop.
     void defer_current_block();
     void resume();
