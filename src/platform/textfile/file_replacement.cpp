@@ -116,8 +116,11 @@ bool file_replacement::open(const QString& path, file_access access) {
     }
     const QFileInfo target(target_);
     remove_stale_temporaries(target.absolutePath());
+    // The name's start is enough to tell whose temporary it is; a whole long name would leave
+    // no room for the rest.
+    const QString name_start = target.fileName().left(40);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+        const QString candidate = target.absolutePath() + QStringLiteral("/.") + name_start +
                                   marker + QString::number(getpid()) + QLatin1Char('-') +
                                   QString::number(QRandomGenerator::global()->generate(), 36) +
                                   QStringLiteral(".tmp");

@@ -82,8 +82,13 @@ TEST_F(FileReplacement, TheTemporaryIsTheOwnersAloneAndTheFileInPlaceGetsItsDueP
         EXPECT_EQ(mode_of(path(c.name)), c.expected);
         EXPECT_FALSE(QFile::exists(file.temporary_path()));
     }
+    // A name as long as a folder takes still finds room for its temporary.
+    const QString longest = QString(255, u'n');
+    file_replacement file;
+    ASSERT_TRUE(file.open(path(longest))) << file.error().toStdString();
+    ASSERT_TRUE(file.commit());
     EXPECT_EQ(hidden_entries(dir.path()),
-              (QStringList{"new.csv", "old_state.sql", "shared.csv", "state.sql"}));
+              (QStringList{"new.csv", longest, "old_state.sql", "shared.csv", "state.sql"}));
 }
 
 TEST_F(FileReplacement, TheTextFileWriterReplacesThroughATemporaryAndDropsItWhenNotClosed) {
