@@ -1,7 +1,8 @@
 // Typing in a 20 MB script with the SQL colouring on: the longest pause of the event loop while
-// keys arrive at typing speed, at the end and in the middle of the script, and while a block
-// comment opener typed in the middle turns the rest of the script into a comment. Baseline: the
-// same typing with the colouring off, measured in the same run, interleaved. Prints min and
+// the colouring is switched on, while keys arrive at typing speed at the end and in the middle
+// of the script, and while a block comment opener typed in the middle turns the rest of the
+// script into a comment. Baseline: the same typing with the colouring off, measured in the same
+// run, interleaved. Prints min and
 // median of the longest pause per case and the ratio of the medians (target: under 50 ms).
 //
 // Also: what keeping the worksheets costs the user interface after a change in the 20 MB
@@ -141,13 +142,11 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    set_sql_colouring(edit, true);
-    QApplication::processEvents();  // Qt colours a new document from the event loop
-    const double switched_on = clock.nsecsElapsed() / 1e6;
-    settle(edit);
+    QTimer::singleShot(0, [edit] { set_sql_colouring(edit, true); });
+    const double switched_on = longest_pause(edit, QString(), 30);
     std::printf(
-        "colouring switched on: %.1f ms in one turn of the loop, %.1f ms until every "
-        "line is coloured\n",
+        "colouring switched on: longest event-loop pause %.1f ms (target < 50 ms), %.1f ms "
+        "until every line is coloured\n",
         switched_on, clock.nsecsElapsed() / 1e6);
 
     const long rounds = env_number("KAVOT_BENCH_ROUNDS", 3);

@@ -5,6 +5,10 @@
 //    at most 1.2);
 //  - the peak memory growth of each file export against the grid's value bytes (target: under
 //    10 %);
+//  - the longest pause of the event loop while the main window exports its grid to an xlsx
+//    file (KAVOT_BENCH_ROWS rows) and to a CSV file over an old one (KAVOT_BENCH_CSV_ROWS rows,
+//    default 4M), each round after its baseline (the plain writer of the same bytes), with the
+//    export's time against the baseline's (target: pause under 50 ms);
 //  - the longest pause of the event loop while the main window copies 100,000 selected rows to
 //    the clipboard (target: under 50 ms).
 // Rows: KAVOT_BENCH_ROWS (default 1M); rounds: KAVOT_BENCH_ROUNDS (default 3), the two sides
@@ -20,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -235,6 +240,100 @@ void compare_speed_and_memory(long rows, int rounds) {
         100 * xlsx_peak / value_bytes);
 }
 
+// The longest gap between the ticks of a 1 ms timer while `work` runs from the event loop.
+double longest_pause_of(const std::function<void()>& work) {
+    QElapsedTimer since_tick;
+    double longest_ms = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_ms = std::max(longest_ms, double(since_tick.nsecsElapsed()) / 1e6);
+        since_tick.restart();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(20, [&] {
+        work();
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    });
+    since_tick.start();
+    ticker.start();
+    loop.exec();
+    ticker.stop();
+    return longest_ms;
+}
+
+grid_description description_of_kinds() {
+    grid_description d;
+    for (int c = 0; c < kinds.size(); ++c) {
+        grid_column column;
+        column.name = column.dbname = QStringLiteral("c%1").arg(c + 1);
+        column.kind = kinds[c];
+        d.columns << column;
+        d.headings << grid_heading{column.name + "_t", column.name, 0, 0, 16777215, {}};
+    }
+    return d;
+}
+
+// The main window's file export of `rows` rows (the save dialog answered with the file, an old
+// file of that name in place), each round after its baseline.
+void measure_file_export_pause(save_format format, long rows, int rounds) {
+    const bool excel = format == save_format::excel;
+    const char* name = excel ? "xlsx" : "CSV";
+    QTemporaryDir folder;
+    const QString target = folder.filePath(excel ? "window.xlsx" : "window.csv");
+    w_main window;
+    u_tabpage* page = window.wf_get_tabpage();
+    datawindow* dw = page->dw_1;
+    {
+        const grid_storage values = make_grid(rows);
+        dw->create(description_of_kinds());
+        page->uf_set_ds_syntaxfromsql(dw->plain_description());
+        std::vector<QString> texts(std::size_t(values.column_count()));
+        std::vector<QStringView> fields(texts.size());
+        for (long r = 1; r <= values.row_count(); ++r) {
+            for (int c = 1; c <= values.column_count(); ++c) {
+                texts[std::size_t(c - 1)] = values.item_text(r, c);
+                fields[std::size_t(c - 1)] = texts[std::size_t(c - 1)];
+            }
+            dw->hold_import_row(fields);
+        }
+        dw->announce_held_rows();
+    }
+    window.iv_is_opened = true;
+    window.show();
+    bench::answer_message_boxes();
+    ui::set_file_dialog_handler([&](const ui::file_dialog_request&) {
+        ui::file_dialog_result chosen;
+        chosen.accepted = true;
+        chosen.path = target;
+        return chosen;
+    });
+    const grid_storage& stored = dw->storage();
+    const QString baseline_file = folder.filePath(excel ? "baseline.xlsx" : "baseline.csv");
+    bench::samples pauses, export_seconds, baseline_seconds;
+    for (int round = 0; round < rounds; ++round) {
+        baseline_seconds.add(seconds_of([&] {
+            return excel ? bare_xlsx(stored, baseline_file) : plain_csv(stored, baseline_file);
+        }));
+        double seconds = 0;
+        pauses.add(longest_pause_of([&] {
+            seconds = seconds_of([&] {
+                window.wf_act_exp_file(excel ? "excel_head_off" : "csv_head_off");
+                return QFileInfo(target).size() > 0;
+            });
+        }));
+        export_seconds.add(seconds);
+    }
+    ui::set_file_dialog_handler({});
+    std::printf(
+        "%s export of %ld rows from the window: longest event-loop pause min %.1f ms median "
+        "%.1f ms  target < 50 ms\n",
+        name, dw->row_count(), pauses.min(), pauses.median());
+    print_pair(excel ? "xlsx from the window" : "CSV from the window", baseline_seconds,
+               export_seconds, excel ? 1.2 : 1.5);
+    std::fflush(stdout);
+}
+
 // The main window copies every selected row of its grid; a 1 ms timer notes the longest gap.
 void measure_selected_copy_pause(long rows) {
     ui::set_message_box_handler([](const ui::message_box_request&) { return 1; });
@@ -310,6 +409,9 @@ int main(int argc, char** argv) {
     const long rows = env_number("KAVOT_BENCH_ROWS", 1000000);
     const int rounds = int(env_number("KAVOT_BENCH_ROUNDS", 3));
     compare_speed_and_memory(rows, rounds);
+    measure_file_export_pause(save_format::excel, rows, rounds);
+    measure_file_export_pause(save_format::csv, env_number("KAVOT_BENCH_CSV_ROWS", 4 * rows),
+                              rounds);
     measure_selected_copy_pause(std::min(rows, 100000L));
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "worksheet/sql_highlighter.h"
 
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <climits>
 #include <string_view>
 #include <unordered_set>
 
@@ -220,12 +222,51 @@ QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment) {
 }
 
 sql_highlighter::sql_highlighter(QTextDocument* document, sql_dialect dialect)
-    : QSyntaxHighlighter(document), dialect_(dialect) {}
+    : QSyntaxHighlighter(document),
+      dialect_(dialect),
+      // Qt has just planned its pass over a document with text (its own rule).
+      qt_pass_dropped_(!document->isEmpty()) {
+    if (qt_pass_dropped_) {
+        // Until that pass has run Qt leaves the edits uncoloured: they are followed here.
+        edits_ =
+            connect(document, &QTextDocument::contentsChange, this, &sql_highlighter::colour_edit);
+    }
+    colour_all_in_slices();
+}
+
+sql_highlighter::~sql_highlighter() {
+    // Qt takes the colours off the document after this part of the object is gone.
+    disconnect(edits_);
+}
+
+bool sql_highlighter::event(QEvent* event) {
+    // The one call queued to this object is Qt's pass over every line (this object's own calls
+    // go through turn_): dropped, the slices colour the lines instead.
+    if (qt_pass_dropped_ && event->type() == QEvent::MetaCall) {
+        return true;
+    }
+    return QSyntaxHighlighter::event(event);
+}
+
+void sql_highlighter::colour_edit(int from, int removed, int added) {
+    if (colouring_) {
+        return;  // the colours just set, not an edit
+    }
+    // The lines the edit touched, and those after them whose start it changed (as Qt does).
+    const QScopedValueRollback colouring(colouring_, true);
+    QTextBlock block = document()->findBlock(from);
+    const QTextBlock last = document()->findBlock(from + added + (removed > 0 ? 1 : 0));
+    const int end = last.isValid() ? last.position() + last.length() : INT_MAX;
+    while (block.isValid() && block.position() < end) {
+        rehighlightBlock(block);
+        block = block.next();
+    }
+}
 
 void sql_highlighter::highlightBlock(const QString& text) {
     if (!slice_.isValid()) {
         slice_.start();
-        QTimer::singleShot(0, this, [this] { slice_.invalidate(); });
+        QTimer::singleShot(0, &turn_, [this] { slice_.invalidate(); });
     } else if (slice_.elapsed() >= slice_ms) {
         defer_current_block();
         return;
@@ -246,8 +287,18 @@ void sql_highlighter::highlightBlock(const QString& text) {
 void sql_highlighter::set_dialect(sql_dialect dialect) {
     if (dialect != dialect_) {
         dialect_ = dialect;
-        rehighlight();
+        colour_all_in_slices();
     }
+}
+
+void sql_highlighter::colour_all_in_slices() {
+    // Qt's own way, rehighlight(), visits every line in one turn of the event loop (even to
+    // leave it for later); here the first slice is coloured at once and the rest waits for the
+    // event loop.
+    const QTextDocument* text = document();
+    pending_from_ = QTextCursor(text->firstBlock());
+    pending_until_ = QTextCursor(text->lastBlock());
+    resume();
 }
 
 int sql_highlighter::block_state_of(const sql_line_state& state) {
@@ -286,7 +337,7 @@ void sql_highlighter::defer_current_block() {
     }
     if (!resume_posted_) {
         resume_posted_ = true;
-        QTimer::singleShot(0, this, &sql_highlighter::resume);
+        QTimer::singleShot(0, &turn_, [this] { resume(); });
     }
 }
 
@@ -299,6 +350,7 @@ void sql_highlighter::resume() {
     const int until = pending_until_.position();
     pending_from_ = pending_until_ = QTextCursor();
     slice_.invalidate();  // a fresh slice for this turn
+    const QScopedValueRollback colouring(colouring_, true);
     while (block.isValid() && block.position() <= until) {
         rehighlightBlock(block);  // goes on to the next blocks while their start state changed
         if (!pending_from_.isNull()) {

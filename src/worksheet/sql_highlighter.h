@@ -58,6 +58,7 @@ class sql_highlighter : public QSyntaxHighlighter {
 
   public:
     explicit sql_highlighter(QTextDocument* document, sql_dialect dialect = sql_dialect::standard);
+    ~sql_highlighter() override;
 
     // Whether lines are still waiting for their colours.
     bool is_pending() const { return !pending_from_.isNull(); }
@@ -68,8 +69,13 @@ class sql_highlighter : public QSyntaxHighlighter {
 
   protected:
     void highlightBlock(const QString& text) override;
+    bool event(QEvent* event) override;
 
   private:
+    // Colours the whole document afresh: a slice now, the rest from the event loop.
+    void colour_all_in_slices();
+    // Colours the lines an edit changed (the document's contentsChange).
+    void colour_edit(int from, int removed, int added);
     // Leaves the current block as it is, to be coloured from the event loop.
     void defer_current_block();
     void resume();
@@ -85,6 +91,13 @@ class sql_highlighter : public QSyntaxHighlighter {
     QTextCursor pending_from_;   // first block left for later; null when none
     QTextCursor pending_until_;  // last block left for later (cursors move with edits)
     bool resume_posted_ = false;
+
+    // Qt colours a document with text in one pass over every line from the event loop, and
+    // leaves edits uncoloured until then; that pass is dropped, the edits coloured here.
+    const bool qt_pass_dropped_;
+    QMetaObject::Connection edits_;
+    bool colouring_ = false;  // the format changes of colouring are no edits
+    QObject turn_;            // the context of this object's calls from the event loop
 };
 
 // Switches the colouring of an editor on or off; on, it colours by the rules of `dialect`.

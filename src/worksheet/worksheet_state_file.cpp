@@ -73,7 +73,9 @@ void worksheet_state_writer::run() {
         }
         snapshot.raw_texts.clear();
         bool ok = QDir().mkpath(QFileInfo(path_).path());
-        ok = ok && textfile::write_lines(path_, sql_file_lines(sheets, snapshot.defsql)).ok;
+        ok = ok && textfile::write_lines(path_, sql_file_lines(sheets, snapshot.defsql),
+                                         textfile::file_access::owner_only)
+                       .ok;
         sql_file_save_problems problems = sql_file_check(sheets, snapshot.defsql);
 
         lock.lock();

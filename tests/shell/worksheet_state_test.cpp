@@ -97,8 +97,11 @@ TEST_F(worksheet_state_test, ClosingKeepsWhatWasTypedJustBefore) {
     const std::vector<std::string> restored = show();
     ASSERT_GE(restored.size(), 3);
     EXPECT_EQ(restored[2], "sheet 3 color 1 restored 1 text DELETE FROM dept");
-    EXPECT_EQ(QDir(state_folder()).entryList(QDir::Files).join(" ").toStdString(),
+    EXPECT_EQ(QDir(state_folder()).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString(),
               "worksheets.sql");
+    // What the user typed is the user's alone to read.
+    EXPECT_EQ(QFile::permissions(state_file()),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 TEST_F(worksheet_state_test, WithoutTheKeyNothingIsKept) {

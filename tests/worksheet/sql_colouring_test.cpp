@@ -62,6 +62,45 @@ TEST_F(sql_colouring_test, IsOffWithoutTheKeyAndFollowsTheKeyOnReload) {
     EXPECT_TRUE(editor()->document()->firstBlock().layout()->formats().isEmpty());
 }
 
+TEST_F(sql_colouring_test, SwitchingOnOrChangingTheRulesColoursALongScriptFromTheEventLoop) {
+    constexpr int lines = 20000;
+    window->wf_get_tabpage(1)->uf_set_sql(
+        QStringLiteral("SELECT 'a' FROM emp; -- c\r\n").repeated(lines).chopped(2));
+    QApplication::processEvents();
+    QTextDocument* document = editor()->document();
+    ASSERT_EQ(document->blockCount(), lines);
+
+    // Switched on: the first lines coloured at once, the rest waiting for the event loop.
+    set_sql_colouring(editor(), true);
+    ASSERT_NE(sql_colouring_of(editor()), nullptr);
+    EXPECT_TRUE(sql_colouring_of(editor())->is_pending());
+    EXPECT_EQ(format_at(document->firstBlock(), 0).fontWeight(), QFont::Bold);
+    EXPECT_FALSE(format_at(document->lastBlock(), 0).hasProperty(QTextFormat::FontWeight));
+    // An edit meanwhile, to a line already coloured, is coloured too.
+    QTextCursor typed(document->findBlockByNumber(10));
+    typed.insertText(QStringLiteral("x "));
+    settle(editor());
+    EXPECT_EQ(format_at(document->findBlockByNumber(10), 2).fontWeight(), QFont::Bold);
+    EXPECT_FALSE(
+        format_at(document->findBlockByNumber(10), 0).hasProperty(QTextFormat::FontWeight));
+    for (const int line : {1, lines / 2, lines - 1}) {
+        const QTextBlock block = document->findBlockByNumber(line);
+        EXPECT_EQ(format_at(block, 0).fontWeight(), QFont::Bold) << line;  // SELECT
+        EXPECT_TRUE(format_at(block, 22).fontItalic()) << line;            // -- c
+    }
+    QTextCursor(document->lastBlock()).insertText(QStringLiteral("/* "));
+    settle(editor());
+    EXPECT_TRUE(format_at(document->lastBlock(), 4).fontItalic());
+
+    // Other rules: the same, and the lines not yet reached keep their colours meanwhile.
+    set_sql_colouring(editor(), true, sql_dialect::postgresql);
+    EXPECT_TRUE(sql_colouring_of(editor())->is_pending());
+    EXPECT_EQ(format_at(document->findBlockByNumber(lines - 2), 0).fontWeight(), QFont::Bold);
+    settle(editor());
+    EXPECT_EQ(sql_colouring_of(editor())->dialect(), sql_dialect::postgresql);
+    EXPECT_TRUE(format_at(document->findBlockByNumber(lines - 2), 22).fontItalic());
+}
+
 TEST_F(sql_colouring_test, ABlockCommentOpenerRecoloursTheRestOfALongScript) {
     reload_with({"SQLCOLOR=YES"});
     constexpr int lines = 20000;

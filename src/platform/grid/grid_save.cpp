@@ -2,6 +2,13 @@
 
 #include "platform/grid/grid_save_workbook.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // ---- CSV and tab text ---------------------------------------------------------------------
@@ -133,17 +140,50 @@ bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_
                const save_options& options) {
     report = {};
     report.file = path;
-    switch (format) {
-        case save_format::excel:
-            return write_workbook(rows, headings, with_heading, path, report, options);
-        case save_format::csv:
-        case save_format::text:
-            return write_delimited(rows, headings, with_heading, format, path, report, options);
-        case save_format::clipboard:
-            break;
+    if (format == save_format::clipboard) {
+        report.error = QStringLiteral("クリップボードはファイルではありません");
+        return false;
     }
-    report.error = QStringLiteral("クリップボードはファイルではありません");
-    return false;
+    // The writer runs on a thread of its own, the library's last stretch and the move into
+    // place too (seconds for a large file); this thread only hears of its progress, so that its
+    // window can be painted all along. The rows are only read meanwhile.
+    std::atomic<long> rows_written{0};
+    save_options writer_options = options;
+    writer_options.progress_millis = 1;
+    writer_options.progress = [&rows_written](long n) {
+        rows_written.store(n, std::memory_order_relaxed);
+    };
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool ok = false;
+    std::thread writer([&] {
+        const bool written =
+            format == save_format::excel
+                ? write_workbook(rows, headings, with_heading, path, report, writer_options)
+                : write_delimited(rows, headings, with_heading, format, path, report,
+                                  writer_options);
+        const std::lock_guard lock(mutex);
+        ok = written;
+        done = true;
+        ended.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        const auto interval = std::chrono::milliseconds(std::max(options.progress_millis, 1));
+        while (!ended.wait_for(lock, interval, [&] { return done; })) {
+            if (options.progress) {
+                lock.unlock();
+                options.progress(rows_written.load(std::memory_order_relaxed));
+                lock.lock();
+            }
+        }
+    }
+    writer.join();
+    if (ok && options.progress) {
+        options.progress(report.rows);
+    }
+    return ok;
 }
 
 QString rows_text(const grid_storage& rows, const QStringList& headings, bool with_heading,

@@ -37,7 +37,9 @@ struct save_report {
 };
 
 struct save_options {
-    // Called every so often while rows are written, with the number written so far.
+    // Called with the number of rows written so far: every progress_millis while a file is
+    // written (on the caller's thread, the file's last stretch included: a window painted from
+    // here stays painted), once more when it is complete.
     std::function<void(long rows)> progress;
     int progress_millis = 20;   // often enough for a window painted on time
     long sheet_rows = 1048576;  // rows of one worksheet, its heading line included
@@ -55,8 +57,9 @@ void append_text_field(QString& line, const grid_value& value, save_format forma
 // `text` enclosed in double quotes (inner ones doubled) when the format needs it, else as is.
 QString quote_field(QStringView text, save_format format);
 
-// Writes the rows to `path` as Excel, CSV or tab text. The rows go to a temporary file beside
-// it that takes the file's place only when complete, so a failure leaves the old file as it was.
+// Writes the rows to `path` as Excel, CSV or tab text, on a thread of its own while the caller
+// waits (the rows must not change meanwhile). The rows go to a temporary file beside it that
+// takes the file's place only when complete, so a failure leaves the old file as it was.
 bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_heading,
                save_format format, const QString& path, save_report& report,
                const save_options& options = {});

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <algorithm>
 #include <cctype>
@@ -16,6 +15,8 @@
 #include <cstring>
 #include <optional>
 #include <vector>
+
+#include "platform/textfile/file_replacement.h"
 
 namespace {
 
@@ -125,25 +126,20 @@ std::optional<double> serial_datetime(QStringView text, bool& has_fraction) {
     return *day + part;
 }
 
-// A file name beside `path` that nobody else has taken, created empty with the permissions of a
-// new file; empty (with `error`) when the folder does not allow it.
-QString reserve_temporary_beside(const QString& path, QString& error) {
-    const QFileInfo target(path);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString candidate =
-            target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
-            QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            return candidate;
-        }
-        if (!QFileInfo::exists(candidate)) {
-            error = file.errorString();
-            return {};
-        }
+// The cause of a failed close, when the library's last failed call left one the user can act on.
+QString close_failure(lxw_error error, int error_number) {
+    switch (error_number) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EIO:
+        case EACCES:
+        case EROFS:
+            return textfile::failure_cause(error_number);
+        default:
+            return QStringLiteral("Excelファイルを書き終えられません（%1）")
+                .arg(QString::fromUtf8(lxw_strerror(error)));
     }
-    error = QStringLiteral("一時ファイルの名前を決められません");
-    return {};
 }
 
 class workbook_writer {
@@ -229,7 +225,7 @@ bool workbook_writer::temporary_written(lxw_worksheet* sheet) {
     FILE* temporary = sheet->optimize_tmpfile;
     if (temporary != nullptr && (std::fflush(temporary) != 0 || std::ferror(temporary) != 0)) {
         report_.error = QStringLiteral("一時フォルダ %1 の作業ファイルに書き込めません（%2）")
-                            .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(errno)));
+                            .arg(QDir::tempPath(), textfile::failure_cause(errno));
         return false;
     }
     return true;
@@ -423,10 +419,12 @@ bool workbook_writer::write(const QString& file, const QStringList& headings, bo
     if (sheet == nullptr || !temporary_written(sheet)) {
         return false;
     }
+    errno = 0;
     const lxw_error closed = workbook_close(book_);
+    const int cause = errno;
     book_ = nullptr;
     if (closed != LXW_NO_ERROR) {
-        report_.error = QString::fromUtf8(lxw_strerror(closed));
+        report_.error = close_failure(closed, cause);
         return false;
     }
     return true;
@@ -436,24 +434,19 @@ bool workbook_writer::write(const QString& file, const QStringList& headings, bo
 
 bool write_workbook(const grid_storage& rows, const QStringList& headings, bool with_heading,
                     const QString& path, save_report& report, const save_options& options) {
-    // Written beside the file and renamed into its place when complete (as the text files are).
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    const QString temporary = reserve_temporary_beside(target, report.error);
-    if (temporary.isEmpty()) {
+    // Written beside the file and moved into its place when complete (as the text files are).
+    textfile::file_replacement file;
+    if (!file.open(path)) {
+        report.error = file.error();
         return false;
     }
-    bool ok = workbook_writer(rows, report).write(temporary, headings, with_heading, options);
-    if (ok && QFileInfo::exists(target)) {
-        QFile::setPermissions(temporary, QFile::permissions(target));
-    }
-    if (ok && std::rename(QFile::encodeName(temporary).constData(),
-                          QFile::encodeName(target).constData()) != 0) {
-        report.error = QString::fromLocal8Bit(std::strerror(errno));
+    bool ok =
+        workbook_writer(rows, report).write(file.temporary_path(), headings, with_heading, options);
+    if (ok && !file.commit()) {
+        report.error = file.error();
         ok = false;
     }
     if (!ok) {
-        QFile::remove(temporary);
         report.rows = 0;
         report.sheets = 0;
     }

@@ -1,6 +1,5 @@
 #include "platform/textfile/textfile.h"
 
-#include <QSaveFile>
 #include <cstring>
 
 #include "platform/textfile/cp932.h"
@@ -91,8 +90,9 @@ line_writer::line_writer() = default;
 
 line_writer::~line_writer() = default;
 
-bool line_writer::open(const QString& path, bool append) {
-    file_.reset();
+bool line_writer::open(const QString& path, bool append, file_access access) {
+    appended_.reset();
+    replacement_.reset();
     buf_.clear();
     failed_ = false;
     lines_ = 0;
@@ -100,24 +100,24 @@ bool line_writer::open(const QString& path, bool append) {
     error_.clear();
     if (append) {
         auto f = std::make_unique<QFile>(path);
-        if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
             error_ = f->errorString();
-        file_ = std::move(f);
-    } else {
-        auto f = std::make_unique<QSaveFile>(path);
-        if (!f->open(QIODevice::WriteOnly))
-            error_ = f->errorString();
-        file_ = std::move(f);
+            return false;
+        }
+        appended_ = std::move(f);
+        return true;
     }
-    if (!error_.isEmpty()) {
-        file_.reset();
+    auto f = std::make_unique<file_replacement>();
+    if (!f->open(path, access)) {
+        error_ = f->error();
         return false;
     }
+    replacement_ = std::move(f);
     return true;
 }
 
 bool line_writer::write_line(QStringView line) {
-    if (!file_ || failed_)
+    if ((!appended_ && !replacement_) || failed_)
         return false;
     encode_loss loss;
     encode_cp932(line, buf_, &loss);
@@ -136,31 +136,37 @@ bool line_writer::write_line(QStringView line) {
 }
 
 bool line_writer::flush() {
-    if (!buf_.isEmpty() && file_->write(buf_) != buf_.size()) {
-        failed_ = true;
-        error_ = file_->errorString();
+    if (!buf_.isEmpty()) {
+        if (replacement_ && !replacement_->write(buf_.constData(), buf_.size())) {
+            failed_ = true;
+            error_ = replacement_->error();
+        } else if (appended_ && appended_->write(buf_) != buf_.size()) {
+            failed_ = true;
+            error_ = appended_->errorString();
+        }
     }
     buf_.clear();
     return !failed_;
 }
 
 bool line_writer::close() {
-    if (!file_)
+    if (!appended_ && !replacement_)
         return false;
     bool ok = flush();
-    if (auto* save = dynamic_cast<QSaveFile*>(file_.get())) {
-        if (ok && !save->commit()) {
+    if (replacement_) {
+        if (ok && !replacement_->commit()) {
             ok = false;
-            error_ = save->errorString();
+            error_ = replacement_->error();
         }
+        replacement_.reset();  // an uncommitted temporary goes with it
     } else {
-        file_->close();
-        if (ok && file_->error() != QFileDevice::NoError) {
+        appended_->close();
+        if (ok && appended_->error() != QFileDevice::NoError) {
             ok = false;
-            error_ = file_->errorString();
+            error_ = appended_->errorString();
         }
+        appended_.reset();
     }
-    file_.reset();
     return ok;
 }
 
@@ -181,10 +187,10 @@ file_result read_lines(const QString& path, QStringList& lines) {
     return result;
 }
 
-file_result write_lines(const QString& path, const QStringList& lines) {
+file_result write_lines(const QString& path, const QStringList& lines, file_access access) {
     file_result result;
     line_writer writer;
-    if (writer.open(path)) {
+    if (writer.open(path, false, access)) {
         for (const QString& line : lines) {
             if (!writer.write_line(line))
                 break;

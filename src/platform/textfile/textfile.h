@@ -11,6 +11,8 @@
 #include <QStringView>
 #include <memory>
 
+#include "platform/textfile/file_replacement.h"
+
 namespace textfile {
 
 // What a read or write lost in the code page conversion.
@@ -58,8 +60,10 @@ class line_writer {
     line_writer();
     ~line_writer();  // an unclosed file in replace mode is discarded, the old one stays
     // Replace mode writes a new file that takes the old one's place only at close(), so a failed
-    // write never leaves a half-written file behind; append mode adds to the end of the file.
-    bool open(const QString& path, bool append = false);
+    // write never leaves a half-written file behind (file_replacement.h; `access` says who may
+    // read a new one); append mode adds to the end of the file.
+    bool open(const QString& path, bool append = false,
+              file_access access = file_access::as_new_file);
     bool write_line(QStringView line);  // the line and CR LF
     bool close();                       // false when anything could not be written
 
@@ -70,7 +74,8 @@ class line_writer {
   private:
     bool flush();
 
-    std::unique_ptr<QFileDevice> file_;
+    std::unique_ptr<QFile> appended_;
+    std::unique_ptr<file_replacement> replacement_;
     QByteArray buf_;
     bool failed_ = false;
     qsizetype lines_ = 0;
@@ -87,6 +92,7 @@ struct file_result {
 // Reads every line; on a read error `lines` keeps the lines read before it.
 file_result read_lines(const QString& path, QStringList& lines);
 // Writes every line (replacing the file).
-file_result write_lines(const QString& path, const QStringList& lines);
+file_result write_lines(const QString& path, const QStringList& lines,
+                        file_access access = file_access::as_new_file);
 
 }  // namespace textfile

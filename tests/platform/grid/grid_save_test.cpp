@@ -3,14 +3,17 @@
 // the clipboard through Qt's clipboard.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -442,6 +445,101 @@ TEST_F(grid_save, a_write_that_fails_midway_keeps_the_old_file_and_leaves_no_hal
         EXPECT_FALSE(report.error.isEmpty());
         EXPECT_EQ(test_support::file_bytes(path("old")), QByteArray("old contents"));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old"});
+    }
+}
+
+// A small file system of its own (needs the right to mount: root), full or read-only as asked.
+class small_mount {
+  public:
+    small_mount(const QString& folder, const char* options) : folder_(folder) {
+        QDir().mkpath(folder);
+        mounted_ =
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) == 0;
+    }
+    ~small_mount() {
+        if (mounted_) {
+            ::umount(QFile::encodeName(folder_).constData());
+        }
+    }
+    bool mounted() const { return mounted_; }
+
+  private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+TEST_F(grid_save, a_failure_names_its_cause_in_japanese_and_leaves_nothing_behind) {
+    std::vector<fixture_row> many(
+        20000, fixture_row{QString(60, u'v'), 1, 2.5, "3.25", QDate(2020, 1, 1), {}, {}});
+    const grid_storage rows = make_rows(many);
+    ASSERT_TRUE(QDir(folder.path()).mkpath("a_folder.xlsx"));
+    const small_mount full(path("full"), "size=64k");
+    const small_mount read_only(path("ro"), "ro,size=64k");
+    if (!full.mounted() || !read_only.mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system here";
+    }
+    const struct {
+        const char* file;
+        const char* cause;
+    } cases[] = {
+        {"full/out", "ディスクの空きが不足しています"},
+        {"ro/out", "読み取り専用の場所には書き込めません"},
+        {"a_folder.xlsx", "同じ名前のフォルダがあります"},
+    };
+    for (const auto& c : cases) {
+        for (const save_format format : {save_format::excel, save_format::csv, save_format::text}) {
+            SCOPED_TRACE(std::string(c.file) + " " + std::to_string(int(format)));
+            save_report report;
+            EXPECT_FALSE(save_rows(rows, headings, true, format, path(c.file), report));
+            EXPECT_TRUE(report.error.contains(QString::fromUtf8(c.cause)))
+                << report.error.toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(path("full")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(grid_save, the_file_is_written_whole_while_the_calling_thread_waits_in_a_progress_call) {
+    // The window's thread hears of the progress while another thread writes, the file's last
+    // stretch and its move into place included: held in its first progress call, it sees the
+    // file arrive complete.
+    std::vector<fixture_row> many(
+        30000, fixture_row{QString(40, u'w'), 7, 0.5, "1.50", QDate(2021, 2, 3), {}, {}});
+    const grid_storage rows = make_rows(many);
+    for (const save_format format : {save_format::excel, save_format::csv, save_format::text}) {
+        SCOPED_TRACE(int(format));
+        const QString target = path(QStringLiteral("held%1").arg(int(format)));
+        bool held = false;
+        bool written_meanwhile = false;
+        save_options options;
+        options.progress_millis = 1;
+        options.progress = [&](long) {
+            if (held) {
+                return;
+            }
+            held = true;
+            QElapsedTimer clock;
+            clock.start();
+            while (!QFile::exists(target) && clock.elapsed() < 20000) {
+                QThread::msleep(5);
+            }
+            written_meanwhile = QFile::exists(target);
+        };
+        save_report report;
+        ASSERT_TRUE(save_rows(rows, headings, false, format, target, report, options));
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(written_meanwhile);
+        EXPECT_EQ(report.rows, 30000);
+        if (format == save_format::excel) {
+            const auto book = read_workbook(target);
+            ASSERT_TRUE(book.ok);
+            EXPECT_EQ(book.sheets.value(0).row_count(), 30000);
+        } else {
+            bool ok = false;
+            const auto records = parse_delimited(test_support::cp932_file_text(target),
+                                                 format == save_format::csv ? u',' : u'\t', &ok);
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(records.size(), 30000);
+        }
     }
 }
 
