@@ -92,9 +92,8 @@ void file_export::run(const export_mode& mode) {
     save_report report;
     const int result = dw->save_as(QString(), mode.format, mode.heading, &report);
     QObject::disconnect(progress);
-    if (result == 1) {
-        page_->st_1->setText(QString::number(report.rows));
-    }
+    // The running count gives way to the row position the status line shows otherwise.
+    page_->ue_rowfocuschanged(dw->get_row());
     busy.reset();
     report_outcome(result, report, mode.format);
 }

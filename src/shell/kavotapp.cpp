@@ -18,9 +18,19 @@ kavotapp& kavotapp::instance() {
 kavotapp::~kavotapp() = default;
 
 void kavotapp::install_font_substitutes() {
-    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), QStringLiteral("IPAGothic"));
+    for (const char* face : {"ＭＳ 明朝", "ＭＳ ゴシック", "MS UI Gothic"}) {
+        substitute_if_missing(QString::fromUtf8(face));
+    }
+}
+
+void kavotapp::substitute_if_missing(const QString& face) {
+    // Fixed pitch like the Windows faces, and its ASCII is ASCII: the IPA faces draw "\" as "¥"
+    // and straight quotes curly, which misreads SQL. The IPA faces stay behind it for the
+    // characters it lacks. Substitutes count only where the face itself is not installed.
+    static const QStringList faces = {QStringLiteral("VL Gothic"), QStringLiteral("IPAGothic")};
+    if (!face.isEmpty() && QFont::substitutes(face).isEmpty()) {
+        QFont::insertSubstitutions(face, faces);
+    }
 }
 
 bool kavotapp::install_qt_translations() {

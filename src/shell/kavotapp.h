@@ -21,6 +21,9 @@ class kavotapp {
 
     // Maps the Windows font names the windows ask for to the installed Japanese faces.
     static void install_font_substitutes();
+    // Draws the face, when it is not installed, in the installed Japanese face the Windows
+    // names map to.
+    static void substitute_if_missing(const QString& face);
     // Loads Qt's Japanese translations, so that its own dialogs and buttons speak Japanese.
     // False when they are not installed.
     static bool install_qt_translations();

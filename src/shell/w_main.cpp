@@ -363,6 +363,7 @@ void w_main::wf_set_fontsize(int p_size) {
 
 void w_main::wf_ini_read() {
     iv_ini = read_ini_settings(ini_file_path(kavotapp::instance().iv_exe_dir));
+    kavotapp::substitute_if_missing(iv_ini.iv_ini_fontname);
     wf_set_fontsize(iv_ini.iv_ini_fontsize.toInt());
 }
 

@@ -13,5 +13,12 @@ sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, tra
     if (dbms == kavot::dbms_oracle || product == sql_product::oracle) {
         return sql_dialect::oracle;
     }
-    return product == sql_product::postgresql ? sql_dialect::postgresql : sql_dialect::standard;
+    switch (product) {
+        case sql_product::postgresql:
+            return sql_dialect::postgresql;
+        case sql_product::sqlite:
+            return sql_dialect::sqlite;
+        default:
+            return sql_dialect::standard;
+    }
 }

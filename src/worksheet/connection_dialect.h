@@ -10,5 +10,5 @@ class transaction;
 
 // The connected database's rules when the settings ask for them, else the plain ones: Oracle
 // for the product chosen in the connection window (`dbms`) or named by the driver, PostgreSQL
-// when the driver names it.
+// or SQLite when the driver names it.
 sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, transaction& session);

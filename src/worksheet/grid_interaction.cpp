@@ -345,6 +345,18 @@ void u_tabpage::ue_retrieverows(long p_first, long p_last) {
 }
 
 void u_tabpage::ue_retrieveend(long p_rows) {
+    if (dw_1->retrieve_failed()) {
+        // The grid showed the database's message; a count would read as an empty result. A
+        // running count shown meanwhile is no result either.
+        if (uf_get_msg().endsWith(QLatin1String("\r\n"))) {
+            uf_add_msg(QStringLiteral("エラー"));
+        } else {
+            uf_set_msg(QStringLiteral("エラー"));
+        }
+        iv_is_in_dbcancel = false;
+        iv_empty_result_note.clear();
+        return;
+    }
     uf_set_msg(QString::number(p_rows) + "件 表示されました");
     st_1->setText(" " + QString::number(dw_1->get_row()) + "/" + QString::number(p_rows));
     if (iv_is_in_dbcancel) {

@@ -16,7 +16,15 @@ enum class sql_dialect {
     // PROCEDURE, FUNCTION, PACKAGE [BODY], TRIGGER, TYPE BODY, or one beginning with DECLARE or
     // BEGIN) keeps its ";"s and runs to that line.
     oracle,
+    // Also: quoted texts and quoted names over several lines are kept whole and exactly as
+    // written (no backslash escapes, no dollar quotes).
+    sqlite,
 };
+
+// Whether a quoted text or name goes on past the line end instead of ending on its line.
+constexpr bool quotes_span_lines(sql_dialect dialect) {
+    return dialect == sql_dialect::postgresql || dialect == sql_dialect::sqlite;
+}
 
 // Calls fn with `dialect` as a constant (std::integral_constant), so that each dialect's walk
 // is compiled on its own.
@@ -27,6 +35,8 @@ decltype(auto) with_dialect(sql_dialect dialect, fn_t&& fn) {
             return fn(std::integral_constant<sql_dialect, sql_dialect::postgresql>());
         case sql_dialect::oracle:
             return fn(std::integral_constant<sql_dialect, sql_dialect::oracle>());
+        case sql_dialect::sqlite:
+            return fn(std::integral_constant<sql_dialect, sql_dialect::sqlite>());
         case sql_dialect::standard:
             break;
     }

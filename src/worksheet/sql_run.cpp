@@ -21,12 +21,16 @@
 #include "worksheet/worksheet_host.h"
 
 sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session)
-    : page_(page), host_(host), session_(session) {}
+    : page_(page), host_(host), session_(session) {
+    cut_.dialect = connection_dialect(host_->wf_get_ini(), host_->wf_get_dbms(), session_);
+    // Line breaks inside texts go as their own clients send them.
+    const sql_product product = session_product(session_);
+    cut_.lf_in_quotes = product == sql_product::postgresql || product == sql_product::sqlite;
+}
 
 void sql_run::run(QString script) {
     // The appended ";" ends the last statement even when the user wrote none.
     script += QStringLiteral("\r\n;\r\n");
-    cut_.dialect = connection_dialect(host_->wf_get_ini(), host_->wf_get_dbms(), session_);
     while (!stopped_) {
         const QString statement = wf_get_a_sql(script, cut_, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.
@@ -39,7 +43,7 @@ void sql_run::run(QString script) {
 }
 
 bool sql_run::run_statement(const QString& statement) {
-    const statement_class s = classify_statement(statement);
+    const statement_class s = classify_statement(statement, cut_);
     if (s.kind == statement_kind::none) {
         page_->uf_set_sql_source(QString());
         return true;
@@ -51,10 +55,7 @@ bool sql_run::run_statement(const QString& statement) {
                             ui::icon::stop);
             return true;
         }
-        // A kept PostgreSQL body may hold line comments: made one line, they would swallow the
-        // rest of it, so the statement goes with its line breaks.
-        run_other_statement(cut_.dialect == sql_dialect::postgresql ? s.statement : s.flattened,
-                            s.op);
+        run_other_statement(s.flattened, s.op);
         return true;
     }
 
@@ -149,7 +150,7 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
 }
 
 bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
-    p_sql = flatten_statement(p_sql);
+    p_sql = flatten_statement(p_sql, cut_);
     QString error;
     return build_grid(p_mode, describe_select(session_, p_sql, host_->wf_get_dw_presen(), error),
                       error);

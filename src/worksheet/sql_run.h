@@ -43,5 +43,6 @@ class sql_run {
     worksheet_host* host_;
     transaction& session_;
     bool stopped_ = false;
-    cut_options cut_;  // the connected database's rules when the settings ask for them
+    // The connected database's rules when the settings ask for them, and its line breaks.
+    cut_options cut_;
 };

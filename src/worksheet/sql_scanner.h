@@ -3,7 +3,8 @@
 // and quoted names end on their line, "--" and "//" comment out the rest of the line, a block
 // comment runs over lines, and ";" ends the statement (the rest of its line belongs to none).
 // PostgreSQL's rules add dollar-quoted bodies, quoted texts over line ends (E'...' with its
-// backslash escapes) and nested block comments. The statement cutter and the editor's colouring
+// backslash escapes) and nested block comments; SQLite's rules quoted texts and names over line
+// ends (without escapes). The statement cutter and the editor's colouring
 // both walk lines with sql_scan_line, so what the editor shows as a comment is exactly what the
 // cutter drops.
 
@@ -189,6 +190,7 @@ const char16_t* sql_scan_line(const char16_t* begin, const char16_t* end, sql_sc
                               on_span_fn&& on_span) {
     using namespace sql_scan_detail;
     constexpr bool pg = dialect == sql_dialect::postgresql;
+    constexpr bool long_quotes = quotes_span_lines(dialect);
     const char16_t* p = begin;
     if (state.in_comment()) {
         const char16_t* after = sql_comment_end<dialect>(p, end, state);
@@ -199,7 +201,7 @@ const char16_t* sql_scan_line(const char16_t* begin, const char16_t* end, sql_sc
         if (!on_span(sql_span_kind::block_comment, p, after))
             return after;
         p = after;
-    } else if (pg && state.in_quote()) {
+    } else if (long_quotes && state.in_quote()) {
         const char16_t* close = quote_end(state, p, end);
         const sql_span_kind kind = kind_of_quote(state.quote);
         if (!close) {
@@ -221,9 +223,9 @@ const char16_t* sql_scan_line(const char16_t* begin, const char16_t* end, sql_sc
         sql_span_kind kind = sql_span_kind::plain;
         if (c == u'\'' || c == u'"') {
             kind = kind_of_quote(c);
-            if constexpr (pg) {
-                // Quoted text may run over lines; E'...' has backslash escapes.
-                const bool escapes = c == u'\'' && p > begin && (p[-1] | 0x20) == u'e' &&
+            if constexpr (long_quotes) {
+                // Quoted text may run over lines; PostgreSQL's E'...' has backslash escapes.
+                const bool escapes = pg && c == u'\'' && p > begin && (p[-1] | 0x20) == u'e' &&
                                      (p - 1 == begin || !is_word_char(p[-2]));
                 sql_scan_state quoted{0, c, escapes, {}};
                 after = quote_end(quoted, p + 1, end);

@@ -1,7 +1,5 @@
 #include "worksheet/statement_class.h"
 
-#include "worksheet/statement_cutter.h"
-
 namespace {
 
 QString without_leading_blanks(const QString& text) {
@@ -39,7 +37,7 @@ const catalog_word catalog_words[] = {
 
 }  // namespace
 
-statement_class classify_statement(const QString& p_sql) {
+statement_class classify_statement(const QString& p_sql, const cut_options& options) {
     statement_class out;
     out.statement = without_leading_blanks(p_sql);
     if (out.statement.size() < 3) {
@@ -52,13 +50,13 @@ statement_class classify_statement(const QString& p_sql) {
             out.mode = QLatin1String(word.mode);
             out.log_line = out.mode + QStringLiteral("実行中…");
             if (word.kind == statement_kind::desc || word.kind == statement_kind::pkey) {
-                out.name = after_first_word(flatten_statement(out.statement));
+                out.name = after_first_word(flatten_statement(out.statement, options));
             }
             return out;
         }
     }
     out.kind = statement_kind::other;
-    out.flattened = flatten_statement(out.statement);
+    out.flattened = flatten_statement(out.statement, options);
     out.op = first_word(out.flattened).toUpper();
     out.log_line = out.op + "...";
     return out;

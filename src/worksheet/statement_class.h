@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "worksheet/statement_cutter.h"
+
 enum class statement_kind {
     none,       // shorter than 3 characters: skipped
     query,      // SELECT
@@ -33,4 +35,5 @@ struct statement_class {
 
 // Tests the beginning, upper-cased, in the order SELECT, DESC, TAB, SYS, KEY/PK; leading
 // blanks do not count, so a statement that began with a comment counts by its first word.
-statement_class classify_statement(const QString& p_sql);
+// Statements are flattened by the rules of `options`.
+statement_class classify_statement(const QString& p_sql, const cut_options& options = {});

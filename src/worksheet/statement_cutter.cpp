@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 
-#include "text/string_functions.h"
 #include "worksheet/sql_scanner.h"
 #include "worksheet/statement_words.h"
 
@@ -41,7 +40,7 @@ void append_line_text(QString& out, QStringView part) {
 
 template <sql_dialect dialect>
 QString cut(QString& p_mysql, const std::function<void()>& breathe) {
-    constexpr bool pg = dialect == sql_dialect::postgresql;
+    constexpr bool long_quotes = quotes_span_lines(dialect);
     constexpr bool oracle = dialect == sql_dialect::oracle;
 
     QString asql;
@@ -110,14 +109,11 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
                     return true;
                 case sql_span_kind::quoted_text:
                 case sql_span_kind::quoted_name:
-                    if constexpr (pg) {
-                        // Kept exactly as written: what came before it is appended first.
-                        append_line_text(asql, QStringView(run, from));
-                        asql.append(QStringView(from, to));
-                        run = to;
-                    }
-                    // Otherwise kept as it is, TABs turned to blanks with the rest of the line;
-                    // an unclosed quote keeps the rest of the line.
+                    // Kept exactly as written (an unclosed one ending on its line keeps the rest
+                    // of the line): what came before it is appended first.
+                    append_line_text(asql, QStringView(run, from));
+                    asql.append(QStringView(from, to));
+                    run = to;
                     return true;
                 case sql_span_kind::block_comment:
                     if (scan.in_comment()) {
@@ -141,7 +137,7 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
         };
         sql_scan_line<dialect>(begin, end, scan, take_span);
         reader.end_line(stop);
-        if (pg && scan.in_quote()) {
+        if (long_quotes && scan.in_quote()) {
             // The blanks at the line's end lie inside the quoted text.
             asql.append(QStringView(end, whole_line.utf16() + whole_line.size()));
             asql += u"\r\n";
@@ -165,6 +161,41 @@ QString cut(QString& p_mysql, const std::function<void()>& breathe) {
     return asql;
 }
 
+template <sql_dialect dialect>
+QString flatten(const QString& p_sql, QStringView quoted_line_end) {
+    QString flat;
+    flat.reserve(p_sql.size());
+    sql_scan_state scan;
+    const auto keep_span = [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+        if (kind == sql_span_kind::quoted_text || kind == sql_span_kind::quoted_name) {
+            flat.append(QStringView(from, to));
+        } else if (kind != sql_span_kind::statement_end) {
+            append_line_text(flat, QStringView(from, to));
+        }  // a ";" the walk goes past comes again with the plain SQL after it
+        return true;
+    };
+    for (qsizetype pos = 0;;) {
+        const QStringView rest = QStringView(p_sql).sliced(pos);
+        const qsizetype crlf = find_crlf(rest);
+        const QStringView line = crlf < 0 ? rest : rest.first(crlf);
+        sql_scan_line<dialect>(line.utf16(), line.utf16() + line.size(), scan, keep_span);
+        if (crlf < 0)
+            break;
+        pos += crlf + 2;
+        if (scan.in_quote()) {
+            flat += quoted_line_end;
+        } else {
+            flat += u' ';
+        }
+    }
+    qsizetype b = 0, e = flat.size();
+    while (b < e && flat[b] == u' ')
+        ++b;
+    while (!scan.in_quote() && e > b && flat[e - 1] == u' ')
+        --e;
+    return flat.sliced(b, e - b);
+}
+
 }  // namespace
 
 QString wf_get_a_sql(QString& p_mysql, const std::function<void()>& breathe) {
@@ -177,13 +208,8 @@ QString wf_get_a_sql(QString& p_mysql, const cut_options& options,
                         [&](auto dialect) { return cut<dialect.value>(p_mysql, breathe); });
 }
 
-QString flatten_statement(const QString& p_sql) {
-    QString flat = f_string_replace(p_sql, "\r\n", " ");
-    flat = f_string_replace(flat, "\t", " ");
-    qsizetype b = 0, e = flat.size();
-    while (b < e && flat[b] == u' ')
-        ++b;
-    while (e > b && flat[e - 1] == u' ')
-        --e;
-    return flat.sliced(b, e - b);
+QString flatten_statement(const QString& p_sql, const cut_options& options) {
+    return with_dialect(options.dialect, [&](auto dialect) {
+        return flatten<dialect.value>(p_sql, options.lf_in_quotes ? u"\n" : u"\r\n");
+    });
 }

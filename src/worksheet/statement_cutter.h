@@ -15,11 +15,16 @@ QString wf_get_a_sql(QString& p_mysql, const std::function<void()>& breathe = {}
 
 struct cut_options {
     sql_dialect dialect = sql_dialect::standard;
+    // A line break inside a quoted text or name is flattened to LF alone (what the database's
+    // own client sends) rather than kept as CR LF.
+    bool lf_in_quotes = false;
 };
 
 // The same cut by the rules of `options`; the standard dialect cuts exactly as above.
 QString wf_get_a_sql(QString& p_mysql, const cut_options& options,
                      const std::function<void()>& breathe = {});
 
-// Every CR LF and then every TAB replaced by a blank, then the blanks around it removed.
-QString flatten_statement(const QString& p_sql);
+// Every CR LF and every TAB outside quoted texts and names replaced by a blank, then the blanks
+// around it removed. Quoted texts and names, as the rules of `options` read them, stay byte for
+// byte, but for their line breaks when `options` asks for LF.
+QString flatten_statement(const QString& p_sql, const cut_options& options = {});

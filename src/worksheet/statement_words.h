@@ -123,7 +123,7 @@ class statement_reader {
 
     // Reads a span of the line walk; false when it is a ";" that ends the statement.
     bool read(sql_span_kind kind, const char16_t* from, const char16_t* to) {
-        if constexpr (dialect == sql_dialect::standard) {
+        if constexpr (dialect == sql_dialect::standard || dialect == sql_dialect::sqlite) {
             return kind != sql_span_kind::statement_end;
         } else {
             feed(kind == sql_span_kind::plain ? to : from);
@@ -150,7 +150,7 @@ class statement_reader {
 
     // The line's SQL ended at `stop` (its end, or the ";" that ended the statement).
     void end_line(const char16_t* stop) {
-        if constexpr (dialect != sql_dialect::standard) {
+        if constexpr (dialect != sql_dialect::standard && dialect != sql_dialect::sqlite) {
             if (unfed_ < stop)
                 feed(stop);
         }

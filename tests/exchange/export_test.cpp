@@ -94,6 +94,7 @@ TEST_F(grid_export, each_file_mode_writes_the_grid_with_the_headings_as_displaye
         {"csv_head_on", "on.csv", true},     {"csv_head_off", "off.csv", false},
         {"tabtext_head_on", "on.txt", true}, {"tabtext_head_off", "off.txt", false},
     };
+    grid()->set_row(5);
     for (const auto& m : modes) {
         SCOPED_TRACE(m.mode);
         scripted_boxes boxes;  // success says nothing
@@ -101,7 +102,7 @@ TEST_F(grid_export, each_file_mode_writes_the_grid_with_the_headings_as_displaye
         window->wf_act_exp_file(m.mode);
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dbnames(), dbnames_before);
-        EXPECT_EQ(status(), "12");  // the rows written
+        EXPECT_EQ(status(), " 5/12");  // the row position again, after the counts
 
         QList<QStringList> records;
         if (QString(m.name).endsWith(".xlsx")) {

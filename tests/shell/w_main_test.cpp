@@ -238,9 +238,9 @@ TEST_F(shell_test, reload_applies_settings_and_keeps_the_pages) {
 
 TEST_F(shell_test, page_font_face_comes_from_the_settings_and_renders_with_a_japanese_face) {
     EXPECT_EQ(window->wf_get_tabpage(1)->mle_sql->font().family(), "ＭＳ 明朝");
-    EXPECT_EQ(QFontInfo(window->wf_get_tabpage(1)->mle_sql->font()).family(), "IPAMincho");
-    EXPECT_EQ(QFontInfo(window->wf_get_tabpage(1)->mle_1->font()).family(), "IPAGothic");
-    EXPECT_EQ(QFontInfo(window->tab_1->font()).family(), "IPAGothic");
+    EXPECT_EQ(QFontInfo(window->wf_get_tabpage(1)->mle_sql->font()).family(), "VL Gothic");
+    EXPECT_EQ(QFontInfo(window->wf_get_tabpage(1)->mle_1->font()).family(), "VL Gothic");
+    EXPECT_EQ(QFontInfo(window->tab_1->font()).family(), "VL Gothic");
 }
 
 TEST_F(shell_test, ini_fileopen_starts_the_users_editor_with_the_settings_path) {

@@ -1,5 +1,5 @@
-// The editors colour SQL by the rules the connection cuts it by: PostgreSQL's once connected to
-// it with CUT_BY_DBMS on, the plain ones with the key off and after disconnecting.
+// The editors colour SQL by the rules the connection cuts it by: PostgreSQL's or SQLite's once
+// connected to it with CUT_BY_DBMS on, the plain ones with the key off and after disconnecting.
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -62,6 +62,14 @@ TEST_F(sql_colouring_dialect, keeps_the_plain_rules_with_the_key_off) {
 
     reload_with({"SQLCOLOR=YES", "CUT_BY_DBMS=YES"});  // the key switched on while connected
     EXPECT_EQ(colouring()->dialect(), sql_dialect::postgresql);
+    EXPECT_FALSE(second_line_looks_like_a_comment());
+}
+
+TEST_F(sql_colouring_dialect, on_sqlite_a_text_over_lines_is_one_text) {
+    reload_with({"SQLCOLOR=YES", "CUT_BY_DBMS=YES"});
+    window->wf_get_tabpage(1)->uf_set_sql("INSERT INTO m VALUES ('a\r\n-- inside the text')");
+    connect_as(kavot::dbms_other, test_support::make_sqlite_database());
+    EXPECT_EQ(colouring()->dialect(), sql_dialect::sqlite);
     EXPECT_FALSE(second_line_looks_like_a_comment());
 }
 

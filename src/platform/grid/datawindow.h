@@ -68,6 +68,8 @@ class datawindow : public QWidget {
     // Notification handlers may use the session and the grid again.
     long retrieve();
     bool is_retrieving() const { return retrieving_; }
+    // Whether the last retrieve ended on a database error (not on a cancel).
+    bool retrieve_failed() const { return retrieve_failed_; }
     // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. 0 when asked.
     int db_cancel();
     // Sends one statement per deleted, changed and inserted row (grid_update.h), each through
@@ -293,6 +295,7 @@ class datawindow : public QWidget {
     long current_row_ = 0;
     int current_column_ = 0;
     bool retrieving_ = false;
+    bool retrieve_failed_ = false;
     std::uint64_t generation_ = 0;  // of the running retrieve; late batches of older ones drop
     bool redraw_ = true;
     bool in_item_error_ = false;

@@ -40,6 +40,7 @@ long datawindow::retrieve() {
     accept_text();
     const bool async = session_->async();
     retrieving_ = true;
+    retrieve_failed_ = false;
     const std::uint64_t generation = ++generation_;
     model_->reset_begin();
     storage_.clear_rows();
@@ -141,6 +142,7 @@ void datawindow::finish_retrieve(std::uint64_t generation, long code, const QStr
     // result): it is joined later, not while the user waits.
     retired_ = std::move(retriever_);
     retrieving_ = false;
+    retrieve_failed_ = code != 0 && !cancelled;
     sync_result_ = code == 0 ? storage_.row_count() : -1;
     if (sync_loop_ != nullptr) {
         sync_loop_->quit();  // the waiting synchronous retrieve returns after these notifications

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
@@ -6,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <limits>
 
 #include "platform/grid/datawindow.h"
@@ -329,6 +331,23 @@ void split_box::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- editor -----------------------------------------------------------------------------
 
+namespace {
+
+// Whether the key is the shortcut of one of the window's actions (its menu's Ctrl+E). The line
+// edit's own Ctrl combinations (Ctrl+E: end of line) give way to them.
+bool is_window_shortcut(const QWidget* editor, const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::ControlModifier)) {
+        return false;
+    }
+    const QKeySequence pressed(key.keyCombination());
+    const QList<QAction*> actions = editor->window()->findChildren<QAction*>();
+    return std::any_of(actions.begin(), actions.end(), [&](const QAction* action) {
+        return action->isEnabled() && action->shortcuts().contains(pressed);
+    });
+}
+
+}  // namespace
+
 QWidget* grid_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                      const QModelIndex& index) const {
     auto* edit = new QLineEdit(parent);
@@ -368,6 +387,11 @@ void grid_delegate::destroyEditor(QWidget* editor, const QModelIndex& index) con
 }
 
 bool grid_delegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        is_window_shortcut(static_cast<QWidget*>(object), *static_cast<QKeyEvent*>(event))) {
+        event->ignore();  // the line edit does not claim it, so the window's shortcut runs
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         emit owner_->key(key->key(), key->modifiers());

@@ -2,6 +2,7 @@
 // names, the cell editor and item errors, colours as painted, selection, scrolling and panes.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -193,6 +194,34 @@ TEST(grid_view, keys_reach_the_key_notification_from_the_grid_and_from_the_cell_
     EXPECT_EQ(g.grid.get_item_status(2), row_state::data_modified);
     EXPECT_EQ(g.grid.get_column(), 3);
     EXPECT_EQ(focus, (std::vector<std::pair<long, int>>{{2, 3}}));
+}
+
+// The window's shortcuts run while a cell is being edited, also where the line edit has a key
+// of its own for the same combination (Ctrl+A selects its text on every platform, Ctrl+E goes
+// to the end of the line under X11); the edit keeps the keys they leave.
+TEST(grid_view, the_window_s_shortcuts_win_over_the_cell_editor_s_keys) {
+    shown_grid g;
+    QApplication::setActiveWindow(&g.grid);
+    int triggered = 0;
+    auto* select_all = new QAction(&g.grid);
+    select_all->setShortcut(QKeySequence("Ctrl+A"));
+    g.grid.addAction(select_all);
+    QObject::connect(select_all, &QAction::triggered, [&] { ++triggered; });
+
+    g.grid.set_column_tab_order(2, 2);
+    g.grid.set_column(2);
+    g.grid.set_focus();
+    auto* edit = g.grid.findChild<QLineEdit*>("dw_edit");
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "abc");
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(edit->selectedText(), "");
+
+    select_all->setEnabled(false);  // a disabled item leaves the key to the edit
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(edit->selectedText(), "abc");
 }
 
 // Item errors: the handler's answer decides between the grid's message and rejection.

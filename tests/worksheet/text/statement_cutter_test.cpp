@@ -45,9 +45,9 @@ TEST(StatementCutter, CutsTheFirstStatement) {
         {"'/*/' is a whole comment", {"SELECT /*/ 1;"}, "SELECT  1", ""},
         {"single '-' and '/' stay", {"SELECT 3-1 / 2*/4;"}, "SELECT 3-1 / 2*/4", ""},
         {"unclosed block comment runs to the end", {"SELECT 1 /* open", "more;"}, "SELECT 1 ", ""},
-        {"tabs become blanks, blanks around lines go",
+        {"tabs outside texts become blanks, blanks around lines go",
          {"\tSELECT\ta,\t'x\ty'  ", "   FROM\tT\t", ";"},
-         "SELECT a, 'x y'\r\nFROM T",
+         "SELECT a, 'x\ty'\r\nFROM T",
          ""},
         {"blanks before ';' stay", {"SELECT 1  ;"}, "SELECT 1  ", ""},
         {"Japanese text, a full-width '；' does not end it",
@@ -132,6 +132,55 @@ TEST(FlattenStatement, JoinsLinesIntoOne) {
     EXPECT_EQ(flatten_statement(" \tA\t\r\n B "), "A   B");
     EXPECT_EQ(flatten_statement("\r\n"), "");
     EXPECT_EQ(flatten_statement("a\nb"), "a\nb");  // only CR LF pairs are line breaks here
+}
+
+// Quoted texts and names reach the database as typed: the flattening joins the lines of SQL
+// around them, never the text inside them.
+TEST(FlattenStatement, LeavesQuotedTextsAndNamesAsTyped) {
+    struct flatten_case {
+        const char* what;
+        sql_dialect dialect;
+        bool lf;
+        QString statement;
+        QString flat;
+    };
+    const sql_dialect standard = sql_dialect::standard, pg = sql_dialect::postgresql,
+                      sqlite = sql_dialect::sqlite;
+    const flatten_case cases[] = {
+        {"TABs in a text and a name", standard, false, "SELECT 'a\tb' AS \"x\ty\"\tFROM t",
+         "SELECT 'a\tb' AS \"x\ty\" FROM t"},
+        {"a text over lines", pg, true, "INSERT INTO m VALUES ('L1\r\nL2\tT')\r\nRETURNING 1",
+         "INSERT INTO m VALUES ('L1\nL2\tT') RETURNING 1"},
+        {"its line breaks as typed where LF is not asked", pg, false, "SELECT 'a\r\nb'",
+         "SELECT 'a\r\nb'"},
+        {"E'' with an escaped quote", pg, true, "SELECT E'it\\'s\r\n\tx'\r\nAS y",
+         "SELECT E'it\\'s\n\tx' AS y"},
+        {"a dollar-quoted body with its comment", pg, true,
+         "CREATE FUNCTION f() RETURNS int AS $b$\r\nBEGIN\r\n  -- note\r\n  RETURN 1;\r\nEND;\r\n"
+         "$b$\r\nLANGUAGE plpgsql",
+         "CREATE FUNCTION f() RETURNS int AS $b$\nBEGIN\n  -- note\n  RETURN 1;\nEND;\n$b$ "
+         "LANGUAGE plpgsql"},
+        {"a body's \";\"s not doubled", pg, true, "BEGIN ATOMIC\r\nSELECT 1;\r\nSELECT 2;\r\nEND",
+         "BEGIN ATOMIC SELECT 1; SELECT 2; END"},
+        {"a quoted name over lines", sqlite, true, "SELECT 1 AS \"a\r\n b\"\r\nFROM t",
+         "SELECT 1 AS \"a\n b\" FROM t"},
+        {"SQLite has no E'' escapes", sqlite, true, "SELECT E'a\\'\r\nFROM t",
+         "SELECT E'a\\' FROM t"},
+        {"blanks at a text's end stay", pg, true, "SELECT ' a\r\n '", "SELECT ' a\n '"},
+    };
+    for (const flatten_case& c : cases) {
+        EXPECT_EQ(flatten_statement(c.statement, cut_options{c.dialect, c.lf}), c.flat) << c.what;
+    }
+}
+
+// The cut keeps a text's TABs and blanks as well; where quotes run over lines, its lines too.
+TEST(StatementCutter, KeepsQuotedTextsAsTyped) {
+    QString rest = "SELECT 'a\tb  ' AS \"x\ty\"\tFROM t;\r\n";
+    EXPECT_EQ(wf_get_a_sql(rest), "SELECT 'a\tb  ' AS \"x\ty\" FROM t");
+    rest = "INSERT INTO m VALUES ('L1\r\n\tL2;  \r\n');\r\nSELECT 2;\r\n";
+    EXPECT_EQ(wf_get_a_sql(rest, cut_options{sql_dialect::sqlite}),
+              "INSERT INTO m VALUES ('L1\r\n\tL2;  \r\n')");
+    EXPECT_EQ(rest, "SELECT 2;\r\n");
 }
 
 }  // namespace
