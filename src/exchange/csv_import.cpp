@@ -7,7 +7,6 @@
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_import.h"
 #include "platform/textfile/textfile.h"
-#include "platform/textfile/utf8_sniff.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"
 
@@ -93,12 +92,10 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
     QString line;
     QString without_tabs;
     std::vector<QStringView> fields;
-    textfile::utf8_sniffer utf8;
     dw->set_redraw(false);
     qApp->installEventFilter(this);
     since_breath_.start();
     for (;;) {
-        const qsizetype invalid_before = file.report().invalid;
         const int got = file.read_line(line);
         if (got == 0) {
             break;
@@ -113,7 +110,7 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
             continue;
         } else {
             ++lines_read;
-            if (file.report().invalid > invalid_before || utf8.is_utf8(line)) {
+            if (!file.line_is_cp932()) {
                 failed.code = grid_import::not_cp932;
             } else if (cut_fields(line, without_tabs, fields);
                        fields.size() == 1 && fields[0].isEmpty() && dw->column_count() != 1) {

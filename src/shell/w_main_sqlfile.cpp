@@ -72,10 +72,10 @@ void w_main::wf_act_sql_fileload() {
     iv_curfilename = QFileInfo(chosen.path).fileName();
 
     // The whole file is read and checked first: a wrong file changes no worksheet. Bytes that
-    // are not cp932 mean a file of another code page (or no text at all).
+    // are not cp932, or a UTF-8 file, mean a file of another code page (or no text at all).
     QStringList lines;
     const textfile::file_result read = textfile::read_lines(chosen.path, lines);
-    const sql_file_load load = read.ok && read.report.invalid == 0
+    const sql_file_load load = read.ok && read.report.clean()
                                    ? sql_file_read(lines, iv_ini.iv_ini_defsql)
                                    : sql_file_load{};
     if (!load.ok) {

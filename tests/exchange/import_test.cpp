@@ -121,6 +121,11 @@ TEST_P(import_test, csv_files_add_a_row_a_line_and_report_in_the_log) {
          textfile::encode_cp932(u"1,日本語ﾃｷｽﾄ,①～髙㈱\r\n"),
          {"1|日本語ﾃｷｽﾄ|①～髙㈱"},
          "インポート...完了\r\n1件 追加しました\r\n(要COMMIT)\r\n"},
+        {"half-width katakana whose bytes are also UTF-8",
+         false,
+         textfile::encode_cp932(u"95,ﾊｲ,X\r\n"),
+         {"95|ﾊｲ|X"},
+         "インポート...完了\r\n1件 追加しました\r\n(要COMMIT)\r\n"},
     };
     for (const csv_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +251,13 @@ TEST_P(import_test, tab_text_files_report_their_rows_or_why_they_added_none) {
          {},
          "インポート...エラー\r\n1行目: cp932 の文字でないバイトがあります\r\n",
          {"エラー[-7]/データの入力に失敗しました"}},
+        {"half-width katakana whose bytes are also UTF-8",
+         "m_txt_off_in",
+         "in.txt",
+         textfile::encode_cp932(u"95\tﾊｲ\tX\r\n"),
+         {"95|ﾊｲ|X"},
+         "インポート...完了\r\n1件 追加しました\r\n(要COMMIT)\r\n",
+         {}},
     };
     for (const tabtext_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -257,6 +257,8 @@ TEST_F(sqlfile_test, a_file_that_is_not_an_sql_file_leaves_every_worksheet_as_it
         QByteArray bytes;
     } cases[] = {
         {"utf8.sql", utf8_file},
+        // UTF-8 that reads as cp932 without an error, into other characters.
+        {"utf8_cp932_readable.sql", crlf_lines({"### 1,1", "SELECT '日本'", "### END"})},
         {"utf8_bom.sql", "\xef\xbb\xbf" + crlf_lines({"### 1,1", "SELECT 1", "### END"})},
         {"binary.sql", binary},
         {"empty.sql", ""},

@@ -52,7 +52,6 @@ int record_reader::fail(long code, long line) {
 
 int record_reader::next_line(QStringView& line, const char*& line_end) {
     if (file_ != nullptr) {
-        const qsizetype invalid_before = file_->report().invalid;
         const int got = file_->read_line(file_line_);
         if (got < 0) {
             return fail(cannot_open, lines_ + 1);
@@ -61,8 +60,9 @@ int record_reader::next_line(QStringView& line, const char*& line_end) {
             return 0;
         }
         ++lines_;
-        // Undecodable bytes would land as replacement characters: the line is refused instead.
-        if (file_->report().invalid > invalid_before || utf8_.is_utf8(file_line_)) {
+        // Undecodable bytes would land as replacement characters, a UTF-8 file's text as other
+        // characters: the line is refused instead.
+        if (!file_->line_is_cp932()) {
             return fail(not_cp932, lines_);
         }
         line_end = file_->line_end();

@@ -27,8 +27,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/textfile/utf8_sniff.h"
-
 namespace textfile {
 class line_reader;
 }
@@ -78,7 +76,6 @@ class record_reader {
     const QString* text_ = nullptr;
     qsizetype text_pos_ = 0;
     textfile::line_reader* file_ = nullptr;
-    textfile::utf8_sniffer utf8_;
     quoting mode_;
     long lines_ = 0;  // physical lines read
     long record_line_ = 0;
