@@ -26,8 +26,10 @@ QString dialog_title(const QString& action, const QString& curfilename) {
 
 void w_main::wf_act_sql_filesave() {
     const QString title = QStringLiteral("ファイル保存");
-    const ui::file_dialog_result chosen = ui::file_dialog(
-        {true, dialog_title(title, iv_curfilename), QString(), sql_file_filter, sql_file_suffix});
+    ui::file_dialog_request request{true, dialog_title(title, iv_curfilename), QString(),
+                                    sql_file_filter, sql_file_suffix};
+    request.confirm_overwrite = false;  // asked below, in the program's own words
+    const ui::file_dialog_result chosen = ui::file_dialog(request);
     if (!chosen.accepted) {
         return;
     }
