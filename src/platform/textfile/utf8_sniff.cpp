@@ -12,7 +12,9 @@ bool utf8_check::feed(QByteArrayView bytes) {
     while (valid_ && i < size) {
         const unsigned b = data[i];
         if (continuation_ > 0) {
-            valid_ = (b & 0xc0) == 0x80;
+            valid_ = b >= low_ && b <= 0xbf - cut_;
+            low_ = 0x80;
+            cut_ = 0;
             --continuation_;
             ++i;
             continue;
@@ -34,9 +36,15 @@ bool utf8_check::feed(QByteArrayView bytes) {
         } else if (b >= 0xe0 && b <= 0xef) {
             continuation_ = 2;
             wide_ = true;
+            // No overlong form, no surrogate.
+            low_ = b == 0xe0 ? 0xa0 : 0x80;
+            cut_ = b == 0xed ? 0x20 : 0;
         } else if (b >= 0xf0 && b <= 0xf4) {
             continuation_ = 3;
             wide_ = true;
+            // No overlong form, nothing beyond U+10FFFF.
+            low_ = b == 0xf0 ? 0x90 : 0x80;
+            cut_ = b == 0xf4 ? 0x30 : 0;
         } else {
             valid_ = false;
         }

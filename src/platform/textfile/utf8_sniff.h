@@ -22,6 +22,10 @@ class utf8_check {
 
   private:
     int continuation_ = 0;  // continuation bytes the character being read still needs
+    // The range of the next continuation byte: from low_ to BF less cut_ (narrower only after
+    // some lead bytes, as RFC 3629 has it).
+    unsigned low_ = 0x80;
+    unsigned cut_ = 0;
     bool valid_ = true;
     bool wide_ = false;  // a character of three bytes or more was seen
 };

@@ -189,6 +189,13 @@ TEST_F(TextFile, ReplaceTakesEffectOnlyAtCloseAndAppendAdds) {
 TEST_F(TextFile, TheFileAsAWholeTellsUtf8FromCp932) {
     const QByteArray utf8_japanese = QString("日本").toUtf8();
     ASSERT_EQ(textfile::decode_cp932(utf8_japanese).size(), 4);  // no error as cp932
+    const QByteArray overlong("\xE0\x80\xB1\r\n");
+    const QByteArray surrogate("\xED\xA0\xB1\r\n");
+    for (const QByteArray& bytes : {overlong, surrogate}) {
+        qsizetype invalid = -1;
+        EXPECT_EQ(textfile::decode_cp932(bytes, &invalid).size(), 4);
+        EXPECT_EQ(invalid, 0);
+    }
     QByteArray far_ascii;
     while (far_ascii.size() < 200000) {
         far_ascii += "0123456789,abcdefghij\r\n";
@@ -218,6 +225,10 @@ TEST_F(TextFile, TheFileAsAWholeTellsUtf8FromCp932) {
          1,
          {1, 2 + qsizetype(far_ascii.count('\n'))}},
         {"invalid bytes, no UTF-8", "a\r\n\x82\r\n", 0, {2}},
+        // A kanji and a half-width katakana whose bytes are UTF-8's shape of a character that
+        // UTF-8 forbids: an overlong form, a surrogate.
+        {"cp932 shaped as an overlong UTF-8 form", overlong, 0, {}},
+        {"cp932 shaped as a UTF-8 surrogate", surrogate, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
