@@ -7,41 +7,31 @@
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_import.h"
 #include "platform/textfile/textfile.h"
-#include "platform/textfile/utf8_sniff.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"
 
 namespace {
 
-// Without its leading and trailing spaces, a line with nothing else is blank.
-bool is_blank(const QString& line) {
-    for (const QChar ch : line) {
-        if (ch != QLatin1Char(' ')) {
-            return false;
-        }
+// The log's line for the rows whose values went beyond the grid's last column.
+QString surplus_text(long first_line, long lines, int columns) {
+    QString text = QString::number(first_line) + QStringLiteral("行目");
+    if (lines > 1) {
+        text += QStringLiteral("ほか%1行").arg(lines - 1);
     }
-    return true;
+    return text + QStringLiteral(
+                      ": %1列目から先の値は、データウィンドウに列がないため"
+                      "読み込みませんでした")
+                      .arg(columns + 1);
 }
 
-// The fields the grid reads: no TAB of the line survives, every comma separates two values.
-// They point into the line, or into `without_tabs` when it had TABs to delete.
-void cut_fields(const QString& line, QString& without_tabs, std::vector<QStringView>& fields) {
-    QStringView rest = line;
-    if (line.contains(QLatin1Char('\t'))) {
-        without_tabs = line;
-        without_tabs.remove(QLatin1Char('\t'));
-        rest = without_tabs;
-    }
-    fields.clear();
-    for (;;) {
-        const qsizetype comma = grid_import::find_char(rest, 0, u',');
-        if (comma < 0) {
-            fields.push_back(rest);
-            return;
+// Values beyond the grid's columns; empty fields there (a line ended by a comma) lose nothing.
+bool has_surplus(const std::vector<QStringView>& fields, int columns) {
+    for (std::size_t f = std::size_t(columns); f < fields.size(); ++f) {
+        if (!fields[f].isEmpty()) {
+            return true;
         }
-        fields.push_back(rest.first(comma));
-        rest = rest.sliced(comma + 1);
     }
+    return false;
 }
 
 }  // namespace
@@ -76,6 +66,9 @@ void csv_import::run() {
     if (!reason.isEmpty()) {
         page_->uf_add_msg(reason);
     }
+    if (surplus_lines_ > 0) {
+        page_->uf_add_msg(surplus_text(first_surplus_line_, surplus_lines_, dw->column_count()));
+    }
     page_->uf_add_msg(QString::number(rows_added_) + QStringLiteral("件 追加しました"));
     page_->uf_add_msg(QStringLiteral("(要COMMIT)"));
 }
@@ -87,39 +80,37 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
         return {};
     }
     datawindow* dw = page_->dw_1;
+    const int columns = dw->column_count();
     long lines_read = 0;
     bool heading_pending = head_;
     QString reason;
-    QString line;
-    QString without_tabs;
     std::vector<QStringView> fields;
-    textfile::utf8_sniffer utf8;
+    grid_import::record_reader records(file, grid_import::quoting::csv);
     dw->set_redraw(false);
     qApp->installEventFilter(this);
     since_breath_.start();
     for (;;) {
-        const qsizetype invalid_before = file.report().invalid;
-        const int got = file.read_line(line);
+        const int got = records.next(fields);
         if (got == 0) {
             break;
         }
         grid_import::failure failed;
         if (got < 0) {
-            failed.code = grid_import::cannot_open;
+            failed = records.failed();
         } else if (heading_pending) {
             heading_pending = false;  // the first line, whatever it holds
             continue;
-        } else if (is_blank(line)) {
+        } else if (records.blank()) {
             continue;
         } else {
             ++lines_read;
-            if (file.report().invalid > invalid_before || utf8.is_utf8(line)) {
-                failed.code = grid_import::not_cp932;
-            } else if (cut_fields(line, without_tabs, fields);
-                       fields.size() == 1 && fields[0].isEmpty() && dw->column_count() != 1) {
+            if (fields.size() == 1 && fields[0].isEmpty() && columns != 1) {
                 // Nothing but TABs: no row, and the import ends there without a reason.
             } else if (dw->hold_import_row(fields)) {
                 ++rows_added_;
+                if (has_surplus(fields, columns) && surplus_lines_++ == 0) {
+                    first_surplus_line_ = records.line();
+                }
                 // The clock is read every few lines: reading it costs as much as a line.
                 if (lines_read % clock_lines == 0 && since_breath_.elapsed() >= breath_millis) {
                     dw->announce_held_rows();  // the rows so far, in one announcement
@@ -130,11 +121,11 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
                 }
             } else {
                 failed = dw->import_failure();
+                failed.line = records.line();
             }
         }
         stopped_ = true;
         if (failed.code != 0) {
-            failed.line = file.line_number();
             reason = failed.text();
         }
         break;

@@ -1,9 +1,11 @@
 #pragma once
 // The CSV import of one worksheet: a file the user picks, read line by line, one row a line,
-// the rows appended to the worksheet's grid a batch at a time (at each breath of the window). A
-// line is prepared by deleting its TABs and turning every comma into a TAB (no quoting: double
-// quotes stay data). Reading stops at the first line the grid refuses or the file's code page
-// cannot decode; the rows before it stay.
+// the rows appended to the worksheet's grid a batch at a time (at each breath of the window).
+// Every comma separates two values and TABs are deleted, except in a value that begins with a
+// double quote: it is read as the CSV export writes it, up to its closing quote, with its commas,
+// line breaks, TABs and doubled quotes (""). Other double quotes stay data. Values beyond the
+// grid's columns are not read, and the log says from which line. Reading stops at the first line
+// the grid refuses or the file's code page cannot decode; the rows before it stay.
 //
 // A long file keeps the window alive: pending events are let through on a time budget, and Esc
 // stops the import between two lines. While it runs, other input is held back, so that no
@@ -42,5 +44,7 @@ class csv_import : public QObject {
     bool stop_requested_ = false;
     bool stopped_ = false;  // by Esc or a line that failed
     long rows_added_ = 0;
+    long surplus_lines_ = 0;  // added rows whose line held values beyond the last column
+    long first_surplus_line_ = 0;
     QElapsedTimer since_breath_;
 };

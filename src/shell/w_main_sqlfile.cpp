@@ -26,8 +26,10 @@ QString dialog_title(const QString& action, const QString& curfilename) {
 
 void w_main::wf_act_sql_filesave() {
     const QString title = QStringLiteral("ファイル保存");
-    const ui::file_dialog_result chosen = ui::file_dialog(
-        {true, dialog_title(title, iv_curfilename), QString(), sql_file_filter, sql_file_suffix});
+    ui::file_dialog_request request{true, dialog_title(title, iv_curfilename), QString(),
+                                    sql_file_filter, sql_file_suffix};
+    request.confirm_overwrite = false;  // asked below, in the program's own words
+    const ui::file_dialog_result chosen = ui::file_dialog(request);
     if (!chosen.accepted) {
         return;
     }
@@ -72,10 +74,10 @@ void w_main::wf_act_sql_fileload() {
     iv_curfilename = QFileInfo(chosen.path).fileName();
 
     // The whole file is read and checked first: a wrong file changes no worksheet. Bytes that
-    // are not cp932 mean a file of another code page (or no text at all).
+    // are not cp932, or a UTF-8 file, mean a file of another code page (or no text at all).
     QStringList lines;
     const textfile::file_result read = textfile::read_lines(chosen.path, lines);
-    const sql_file_load load = read.ok && read.report.invalid == 0
+    const sql_file_load load = read.ok && read.report.clean()
                                    ? sql_file_read(lines, iv_ini.iv_ini_defsql)
                                    : sql_file_load{};
     if (!load.ok) {

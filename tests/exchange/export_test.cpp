@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/constants.h"
+#include "shell/kavotapp.h"
 #include "shell/m_menu.h"
 #include "support/exported_files.h"
 #include "worksheet/run_fixture.h"
@@ -149,6 +150,35 @@ TEST_F(grid_export, another_mode_text_a_cancelled_dialog_and_no_grid_save_nothin
     EXPECT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(dbnames(), dbnames_before);
+}
+
+// The real save dialog: Qt's own question, in Japanese, before an export replaces a file.
+TEST_F(grid_export, a_file_export_asks_before_replacing_a_file_and_no_keeps_it) {
+    ASSERT_TRUE(kavotapp::install_qt_translations());
+    run_on_sample();
+    for (const char* mode : {"excel_head_on", "csv_head_on", "tabtext_head_off"}) {
+        SCOPED_TRACE(mode);
+        const QString name = QString("old.") + (mode[0] == 'e'   ? "xlsx"
+                                                : mode[0] == 'c' ? "csv"
+                                                                 : "txt");
+        QFile old(file(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        test_support::real_file_dialogs dialogs;
+        dialogs.answer_save(file(name), false);
+        window->wf_act_exp_file(mode);
+        ASSERT_EQ(dialogs.questions().size(), 1);
+        EXPECT_EQ(dialogs.questions()[0], name + " は既に存在します。\n置き換えますか?");
+        EXPECT_EQ(test_support::file_bytes(file(name)), "old");
+        EXPECT_EQ(dbnames(), dbnames_before);
+
+        scripted_boxes boxes;  // a success says nothing
+        dialogs.answer_save(file(name), true);
+        window->wf_act_exp_file(mode);
+        EXPECT_EQ(dialogs.questions().size(), 2);
+        EXPECT_GT(test_support::file_bytes(file(name)).size(), 100);
+    }
 }
 
 TEST_F(grid_export, a_file_that_cannot_be_written_is_reported_with_the_reason) {

@@ -1,6 +1,6 @@
-// A result exported as tab text and imported into an empty grid of the same query comes back
-// exactly, and its commit writes the same rows: on SQLite and PostgreSQL, with every common
-// column type, NULLs, Japanese text, quotes, TABs and line breaks inside values.
+// A result exported as tab text or CSV and imported into an empty grid of the same query comes
+// back exactly, and its commit writes the same rows: on SQLite and PostgreSQL, with every common
+// column type, NULLs, Japanese text, quotes, commas, TABs and line breaks inside values.
 #include "app/constants.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
@@ -25,10 +25,13 @@ class round_trip_test : public run_test, public ::testing::WithParamInterface<bo
             "name VARCHAR(60), day DATE, at TIMESTAMP)");
         const QString ratio_type = postgres ? "DOUBLE PRECISION" : "REAL";
         setup.exec("CREATE TABLE src " + columns.arg(ratio_type));
-        setup.exec("CREATE TABLE dst " + columns.arg(ratio_type));
+        setup.exec("CREATE TABLE dst_txt " + columns.arg(ratio_type));
+        setup.exec("CREATE TABLE dst_csv " + columns.arg(ratio_type));
         const QString tab_and_break = postgres ? "E'a\\tb\\r\\nc'"
                                                : "'a' || char(9) || 'b' || "
                                                  "char(13) || char(10) || 'c'";
+        const QString comma_and_lf =
+            postgres ? "E'x, \"y\"\\nz,'" : "'x, \"y\"' || char(10) || 'z,'";
         setup.exec(
             "INSERT INTO src VALUES (1, -42, 1234567890.0125, 0.25, '髙橋 ｸﾗｲｱﾝﾄ ① ～', "
             "'2024-02-29', '2024-02-29 23:59:58')");
@@ -41,38 +44,53 @@ class round_trip_test : public run_test, public ::testing::WithParamInterface<bo
         setup.exec(
             "INSERT INTO src VALUES (5, 8, 1, 2, '\"starts with a quote', "
             "'2001-02-03', '2001-02-03 04:05:06')");
+        setup.exec("INSERT INTO src VALUES (6, 9, 2, 3, " + comma_and_lf +
+                   ", '2002-03-04', '2002-03-04 05:06:07')");
         connect_as(kavot::dbms_other, db_);
     }
 
     test_support::test_database db_;
 };
 
-TEST_P(round_trip_test, an_exported_tab_text_imports_and_commits_to_the_same_rows) {
-    type_and_run("SELECT * FROM src ORDER BY id");
-    ASSERT_EQ(grid()->row_count(), 5);
-    const QStringList exported = rows_of(grid());
-    const QString file = folder.filePath("rows.txt");
-    {
-        scripted_boxes boxes;  // a success says nothing
-        scripted_file_dialogs dialogs({file});
-        window->wf_act_exp_file("tabtext_head_on");
-    }
+TEST_P(round_trip_test, an_exported_file_imports_and_commits_to_the_same_rows) {
+    const struct {
+        const char* mode;
+        const char* file;
+        const char* table;
+        void (w_main::*import)(bool);
+    } formats[] = {
+        {"tabtext_head_on", "rows.txt", "dst_txt", &w_main::wf_act_imp_tabtext},
+        {"csv_head_on", "rows.csv", "dst_csv", &w_main::wf_act_imp_csv},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.mode);
+        type_and_run("SELECT * FROM src ORDER BY id");
+        ASSERT_EQ(grid()->row_count(), 6);
+        const QStringList exported = rows_of(grid());
+        const QString file = folder.filePath(f.file);
+        {
+            scripted_boxes boxes;  // a success says nothing
+            scripted_file_dialogs dialogs({file});
+            window->wf_act_exp_file(f.mode);
+        }
 
-    type_and_run("SELECT * FROM dst ORDER BY id");
-    ASSERT_EQ(grid()->row_count(), 0);
-    {
-        scripted_boxes boxes;
-        scripted_file_dialogs dialogs({file});
-        window->wf_act_imp_tabtext(true);
-    }
-    EXPECT_EQ(rows_of(grid()), exported);
+        const QString select = QString("SELECT * FROM %1 ORDER BY id").arg(f.table);
+        type_and_run(select);
+        ASSERT_EQ(grid()->row_count(), 0);
+        {
+            scripted_boxes boxes;
+            scripted_file_dialogs dialogs({file});
+            (window.get()->*f.import)(true);
+        }
+        EXPECT_EQ(rows_of(grid()), exported);
 
-    ASSERT_EQ(grid()->update_rows(), 1);
-    sqlca().commit();
-    ASSERT_EQ(sqlca().SQLCode, 0) << sqlca().SQLErrText.toStdString();
-    grid()->reset_update();
-    type_and_run("SELECT * FROM dst ORDER BY id");
-    EXPECT_EQ(rows_of(grid()), exported);
+        ASSERT_EQ(grid()->update_rows(), 1);
+        sqlca().commit();
+        ASSERT_EQ(sqlca().SQLCode, 0) << sqlca().SQLErrText.toStdString();
+        grid()->reset_update();
+        type_and_run(select);
+        EXPECT_EQ(rows_of(grid()), exported);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(drivers, round_trip_test, ::testing::Values(false, true),

@@ -128,17 +128,21 @@ TEST_F(sqlfile_test, saving_writes_every_worksheet_in_cp932_and_remembers_the_na
     EXPECT_EQ(read_bytes(path("a.sql")), expected);
 }
 
+// In the real save dialog: the program asks in its own words, and the dialog does not ask too.
 TEST_F(sqlfile_test, an_existing_file_is_replaced_only_after_yes) {
     write_bytes(path("old.sql"), "old");
     window->wf_get_tabpage(1)->uf_set_sql("SELECT 1");
-    test_support::scripted_file_dialogs dialogs({path("old.sql"), path("old.sql")});
+    test_support::real_file_dialogs dialogs;
     test_support::scripted_boxes boxes({2, 1});
+    dialogs.answer_save(path("old.sql"), true);
     window->wf_act_sql_filesave();
     EXPECT_EQ(read_bytes(path("old.sql")), "old");
     EXPECT_EQ(window->iv_curfilename, "");
+    dialogs.answer_save(path("old.sql"), true);
     window->wf_act_sql_filesave();
     EXPECT_TRUE(read_bytes(path("old.sql")).startsWith("### 1,1\r\nSELECT 1\r\n### 2,1\r\n"));
     EXPECT_EQ(window->iv_curfilename, "old.sql");
+    EXPECT_EQ(dialogs.questions(), QStringList());
 
     ASSERT_EQ(boxes.shown().size(), 2u);
     const ui::message_box_request& asked = boxes.shown()[0];
@@ -257,6 +261,8 @@ TEST_F(sqlfile_test, a_file_that_is_not_an_sql_file_leaves_every_worksheet_as_it
         QByteArray bytes;
     } cases[] = {
         {"utf8.sql", utf8_file},
+        // UTF-8 that reads as cp932 without an error, into other characters.
+        {"utf8_cp932_readable.sql", crlf_lines({"### 1,1", "SELECT '日本'", "### END"})},
         {"utf8_bom.sql", "\xef\xbb\xbf" + crlf_lines({"### 1,1", "SELECT 1", "### END"})},
         {"binary.sql", binary},
         {"empty.sql", ""},

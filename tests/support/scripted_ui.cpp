@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
 namespace test_support {
 
 void install_failing_handlers() {
@@ -51,6 +58,35 @@ scripted_file_dialogs::scripted_file_dialogs(std::deque<QString> paths) : paths_
 
 scripted_file_dialogs::~scripted_file_dialogs() {
     ui::set_file_dialog_handler(std::move(previous_));
+}
+
+real_file_dialogs::real_file_dialogs() : previous_(ui::set_file_dialog_handler(nullptr)) {}
+
+real_file_dialogs::~real_file_dialogs() {
+    ui::set_file_dialog_handler(std::move(previous_));
+}
+
+void real_file_dialogs::answer_save(const QString& path, bool replace) {
+    QTimer::singleShot(0, [this, path, replace] {
+        QPointer<QFileDialog> dialog =
+            qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no file dialog open";
+        // A question about replacing the file opens inside accept(): answered from the loop it
+        // runs in.
+        QTimer::singleShot(0, [this, dialog, replace] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->parent() != dialog) {
+                return;
+            }
+            questions_ << box->text();
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog.data())->accept();  // as the dialog's Save button does
+        if (dialog && dialog->isVisible()) {
+            dialog->reject();  // kept open by the No
+        }
+    });
 }
 
 }  // namespace test_support

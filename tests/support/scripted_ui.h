@@ -2,6 +2,7 @@
 // Scripted answers for message boxes and file dialogs, and a record of what was shown.
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
@@ -44,6 +45,24 @@ class scripted_file_dialogs {
   private:
     std::deque<QString> paths_;
     std::vector<ui::file_dialog_request> shown_;
+    ui::file_dialog_handler previous_;
+};
+
+// While alive, file dialogs are the real ones. answer_save() picks a file in the next save
+// dialog and answers the question the dialog itself asks before replacing a file: Yes, or No
+// and then Cancel. The questions asked are recorded.
+class real_file_dialogs {
+  public:
+    real_file_dialogs();
+    ~real_file_dialogs();
+    real_file_dialogs(const real_file_dialogs&) = delete;
+    real_file_dialogs& operator=(const real_file_dialogs&) = delete;
+
+    void answer_save(const QString& path, bool replace);
+    const QStringList& questions() const { return questions_; }
+
+  private:
+    QStringList questions_;
     ui::file_dialog_handler previous_;
 };
 

@@ -38,10 +38,28 @@ QString failure::text() const {
     }
 }
 
-record_reader::record_reader(const QString& text, quoting mode) : text_(&text), mode_(mode) {}
+namespace {
+
+char16_t separator_of(quoting mode) {
+    return mode == quoting::csv ? u',' : u'\t';
+}
+
+bool only_spaces(QStringView line) {
+    for (const QChar ch : line) {
+        if (ch != u' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+record_reader::record_reader(const QString& text, quoting mode)
+    : text_(&text), mode_(mode), separator_(separator_of(mode)) {}
 
 record_reader::record_reader(textfile::line_reader& file, quoting mode)
-    : file_(&file), mode_(mode) {}
+    : file_(&file), mode_(mode), separator_(separator_of(mode)) {}
 
 int record_reader::fail(long code, long line) {
     failure_ = failure{};
@@ -52,7 +70,6 @@ int record_reader::fail(long code, long line) {
 
 int record_reader::next_line(QStringView& line, const char*& line_end) {
     if (file_ != nullptr) {
-        const qsizetype invalid_before = file_->report().invalid;
         const int got = file_->read_line(file_line_);
         if (got < 0) {
             return fail(cannot_open, lines_ + 1);
@@ -61,12 +78,14 @@ int record_reader::next_line(QStringView& line, const char*& line_end) {
             return 0;
         }
         ++lines_;
-        // Undecodable bytes would land as replacement characters: the line is refused instead.
-        if (file_->report().invalid > invalid_before || utf8_.is_utf8(file_line_)) {
+        // Undecodable bytes would land as replacement characters, a UTF-8 file's text as other
+        // characters: the line is refused instead.
+        if (!file_->line_is_cp932()) {
             return fail(not_cp932, lines_);
         }
         line_end = file_->line_end();
         line = file_line_;
+        line_has_tab_ = mode_ == quoting::csv && find_char(line, 0, u'\t') >= 0;
         return 1;
     }
     const QString& text = *text_;
@@ -83,6 +102,7 @@ int record_reader::next_line(QStringView& line, const char*& line_end) {
     line = QStringView(text).mid(text_pos_, end - text_pos_);
     text_pos_ = lf < 0 ? text.size() : lf + 1;
     ++lines_;
+    line_has_tab_ = mode_ == quoting::csv && find_char(line, 0, u'\t') >= 0;
     return 1;
 }
 
@@ -100,6 +120,16 @@ void record_reader::keep_fields(std::vector<QStringView>& fields) {
     }
 }
 
+QStringView record_reader::plain_field(QStringView field) {
+    if (!line_has_tab_ || find_char(field, 0, u'\t') < 0) {
+        return field;
+    }
+    QString without_tabs = field.toString();
+    without_tabs.remove(QLatin1Char('\t'));
+    kept_.push_back(std::move(without_tabs));
+    return kept_.back();
+}
+
 int record_reader::next(std::vector<QStringView>& fields) {
     fields.clear();
     kept_.clear();
@@ -110,19 +140,18 @@ int record_reader::next(std::vector<QStringView>& fields) {
         return got;
     }
     record_line_ = lines_;
-    blank_ = line.isEmpty();
-    const QChar tab = QLatin1Char('\t');
+    blank_ = mode_ == quoting::csv ? only_spaces(line) : line.isEmpty();
     const QChar quote = QLatin1Char('"');
     qsizetype pos = 0;
     for (;;) {  // one field a pass
-        if (mode_ == quoting::none || pos >= line.size() || line[pos] != quote) {
-            const qsizetype next_tab = find_char(line, pos, u'\t');
-            if (next_tab < 0) {
-                fields.push_back(line.mid(pos));
+        if (pos >= line.size() || line[pos] != quote) {
+            const qsizetype next_separator = find_char(line, pos, separator_);
+            if (next_separator < 0) {
+                fields.push_back(plain_field(line.mid(pos)));
                 return 1;
             }
-            fields.push_back(line.mid(pos, next_tab - pos));
-            pos = next_tab + 1;
+            fields.push_back(plain_field(line.mid(pos, next_separator - pos)));
+            pos = next_separator + 1;
             continue;
         }
         // A quoted field: up to the quote that is not doubled, across line ends.
@@ -158,7 +187,7 @@ int record_reader::next(std::vector<QStringView>& fields) {
         if (pos >= line.size()) {
             return 1;
         }
-        if (line[pos] != tab) {
+        if (line[pos] != separator_) {
             return fail(unclosed_quote, record_line_);
         }
         ++pos;

@@ -1,10 +1,10 @@
 #pragma once
-// Rows of tab-separated text for a result grid: one row a line, values in column order.
+// Rows of tab-separated text or CSV for a result grid: one row a line, values in column order.
 //
 // Reading: a field that begins with a double quote is enclosed in double quotes and may hold
-// TABs, line breaks and doubled quotes (""), as the grid's tab text writes such values, so what
-// was written reads back exactly; the plain reading (lines prepared from CSV) takes every
-// character as data. Lines end with CR LF or LF.
+// separators, line breaks and doubled quotes (""), as the grid's tab text and CSV write such
+// values, so what was written reads back exactly. In CSV the comma separates, and an unquoted
+// field loses its TABs and keeps any double quote inside it as data. Lines end with CR LF or LF.
 //
 // Values (converted by the grid's bulk append, append_text_row): an empty field is NULL for
 // every type; any other field must be what a typed edit of that column accepts (numbers,
@@ -27,8 +27,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/textfile/utf8_sniff.h"
-
 namespace textfile {
 class line_reader;
 }
@@ -42,7 +40,7 @@ constexpr long cannot_open = -5;     // the file cannot be opened or read
 constexpr long not_cp932 = -7;       // the file's bytes are not cp932 (a UTF-8 file, say)
 constexpr long bad_extension = -8;   // the file is not a .txt file
 
-enum class quoting { tab_text, none };
+enum class quoting { tab_text, csv };
 
 // Why an import added nothing.
 struct failure {
@@ -65,7 +63,8 @@ class record_reader {
     // fields point into the text or into the reader: they stay valid until the next call.
     int next(std::vector<QStringView>& fields);
     long line() const { return record_line_; }  // the first line of the record last read
-    bool blank() const { return blank_; }       // the record was an empty line
+    // The record was an empty line (in CSV: a line of nothing but spaces).
+    bool blank() const { return blank_; }
     const failure& failed() const { return failure_; }
 
   private:
@@ -74,13 +73,16 @@ class record_reader {
     int fail(long code, long line);
     // Copies the fields that point into the file's line buffer, before it takes the next line.
     void keep_fields(std::vector<QStringView>& fields);
+    // An unquoted field as read: in CSV without its TABs.
+    QStringView plain_field(QStringView field);
 
     const QString* text_ = nullptr;
     qsizetype text_pos_ = 0;
     textfile::line_reader* file_ = nullptr;
-    textfile::utf8_sniffer utf8_;
     quoting mode_;
-    long lines_ = 0;  // physical lines read
+    char16_t separator_;
+    bool line_has_tab_ = false;  // CSV: the line being cut holds a TAB
+    long lines_ = 0;             // physical lines read
     long record_line_ = 0;
     bool blank_ = false;
     QString file_line_;

@@ -20,7 +20,8 @@ QChar separator_of(save_format format) {
 bool needs_quotes(QStringView text, save_format format) {
     if (format == save_format::csv) {
         for (const QChar ch : text) {
-            if (ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n') {
+            // A TAB too: the CSV import deletes the TABs of an unquoted value.
+            if (ch == u',' || ch == u'"' || ch == u'\t' || ch == u'\r' || ch == u'\n') {
                 return true;
             }
         }

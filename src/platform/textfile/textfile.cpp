@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/textfile/cp932.h"
+#include "platform/textfile/utf8_sniff.h"
 
 namespace textfile {
 
@@ -15,6 +16,14 @@ void note_line(QList<qsizetype>& lines, qsizetype line) {
         lines.append(line);
 }
 
+bool is_ascii(const char* bytes, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool line_reader::open(const QString& path) {
@@ -22,6 +31,8 @@ bool line_reader::open(const QString& path) {
     report_ = {};
     error_.clear();
     lines_ = 0;
+    line_is_cp932_ = true;
+    utf8_decided_ = utf8_ = false;
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadOnly)) {
         error_ = file_.errorString();
@@ -67,6 +78,10 @@ int line_reader::read_line(QString& line) {
                 eof_ = true;
             continue;
         }
+        // Once a file is known to be cp932, its lines need no look at their bytes.
+        const bool beyond_ascii = (!utf8_decided_ || utf8_) && !is_ascii(data + pos_, end - pos_);
+        if (beyond_ascii && !utf8_decided_)
+            decide_utf8();
         line.clear();
         const qsizetype bad = decode_cp932(QByteArrayView(data + pos_, end - pos_), line);
         pos_ = scan_ = next;
@@ -75,8 +90,35 @@ int line_reader::read_line(QString& line) {
             report_.invalid += bad;
             note_line(report_.invalid_lines, lines_);
         }
+        const bool utf8_line = beyond_ascii && utf8_;
+        if (utf8_line && report_.utf8_line == 0)
+            report_.utf8_line = lines_;
+        line_is_cp932_ = bad == 0 && !utf8_line;
         return 1;
     }
+}
+
+void line_reader::decide_utf8() {
+    utf8_decided_ = true;
+    utf8_check check;
+    const QByteArrayView held(buf_.constData() + pos_, buf_.size() - pos_);
+    qsizetype budget = sniff_bytes;
+    bool may_be_utf8 = check.feed(held.first(qMin(held.size(), budget)));
+    budget -= held.size();
+    if (may_be_utf8 && budget > 0 && !eof_ && !file_.isSequential()) {
+        // The rest of the file is looked at and the reading goes on where it was.
+        const qint64 resume = file_.pos();
+        QByteArray block(chunk, Qt::Uninitialized);
+        while (may_be_utf8 && budget > 0) {
+            const qint64 got = file_.read(block.data(), qMin<qint64>(chunk, budget));
+            if (got <= 0)
+                break;
+            may_be_utf8 = check.feed(QByteArrayView(block.constData(), got));
+            budget -= got;
+        }
+        file_.seek(resume);
+    }
+    utf8_ = check.is_utf8_text();
 }
 
 void line_reader::close() {

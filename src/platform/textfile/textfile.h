@@ -2,7 +2,7 @@
 // Line-by-line text files in cp932 with CR LF line ends, as the settings, SQL, CSV and
 // tab-separated files of the workbench are. Reading accepts CR LF and a bare LF and strips the
 // line end; writing ends every line with CR LF. What the code page cannot carry is reported,
-// never dropped silently (see cp932.h).
+// never dropped silently (see cp932.h), and so is a file that is UTF-8 (see utf8_sniff.h).
 
 #include <QFile>
 #include <QList>
@@ -24,8 +24,11 @@ struct file_report {
     QList<qsizetype> lost_lines;     // lines (from 1) with a lost character, the first ones
     qsizetype invalid = 0;           // byte sequences read that are not cp932, shown as U+FFFD
     QList<qsizetype> invalid_lines;  // lines (from 1) with such bytes, the first ones
+    // A file read that is UTF-8, not cp932: its first line beyond ASCII (0: none such). The lines
+    // beyond ASCII of such a file read as cp932 without an error, into other characters.
+    qsizetype utf8_line = 0;
 
-    bool clean() const { return lost == 0 && invalid == 0; }
+    bool clean() const { return lost == 0 && invalid == 0 && utf8_line == 0; }
 };
 
 class line_reader {
@@ -40,11 +43,24 @@ class line_reader {
     // What ended the line last read: "\r\n", "\n", or "" for a last line without a line end
     // (a reader that keeps line breaks inside values puts back exactly what the file held).
     const char* line_end() const { return line_end_; }
+    // False when the line last read is no cp932 text: it holds bytes that are not cp932 (read
+    // as U+FFFD), or it goes beyond ASCII in a file that is UTF-8. The file's bytes decide that
+    // at its first line beyond ASCII, from there to the end (or for sniff_bytes, so that a
+    // window waits no longer for the answer).
+    bool line_is_cp932() const { return line_is_cp932_; }
     const file_report& report() const { return report_; }
     QString error() const { return error_; }
 
+    static constexpr qsizetype sniff_bytes = qsizetype(4) << 20;
+
   private:
+    // Whether the file is UTF-8, from the bytes of the line about to be decoded on.
+    void decide_utf8();
+
     const char* line_end_ = "";
+    bool line_is_cp932_ = true;
+    bool utf8_decided_ = false;
+    bool utf8_ = false;
     QFile file_;
     QByteArray buf_;
     qsizetype pos_ = 0;   // start of the unread bytes in buf_

@@ -1,66 +1,56 @@
 #include "platform/textfile/utf8_sniff.h"
 
-#include <QByteArray>
-
-#include "platform/textfile/cp932.h"
+#include <cstdint>
+#include <cstring>
 
 namespace textfile {
 
-namespace {
-
-// Valid UTF-8 holding at least one sequence of two bytes or more.
-bool is_multibyte_utf8(const QByteArray& bytes) {
-    bool multibyte = false;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int length = 0;
-        if (lead < 0x80) {
-            length = 1;
-        } else if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-        } else {
-            return false;
+bool utf8_check::feed(QByteArrayView bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (valid_ && i < size) {
+        const unsigned b = data[i];
+        if (continuation_ > 0) {
+            valid_ = b >= low_ && b <= 0xbf - cut_;
+            low_ = 0x80;
+            cut_ = 0;
+            --continuation_;
+            ++i;
+            continue;
         }
-        if (i + length > bytes.size()) {
-            return false;
-        }
-        for (int k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xc0) != 0x80) {
-                return false;
+        if (b < 0x80) {
+            // Mostly ASCII: eight bytes at a time while none has its high bit.
+            std::uint64_t word;
+            while (i + 8 <= size &&
+                   (std::memcpy(&word, data + i, 8), (word & 0x8080808080808080ull) == 0)) {
+                i += 8;
             }
+            while (i < size && data[i] < 0x80) {
+                ++i;
+            }
+            continue;
         }
-        multibyte |= length > 1;
-        i += length;
-    }
-    return multibyte;
-}
-
-bool is_ascii(QStringView line) {
-    for (const QChar ch : line) {
-        if (ch.unicode() >= 0x80) {
-            return false;
+        if (b >= 0xc2 && b <= 0xdf) {
+            continuation_ = 1;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            continuation_ = 2;
+            wide_ = true;
+            // No overlong form, no surrogate.
+            low_ = b == 0xe0 ? 0xa0 : 0x80;
+            cut_ = b == 0xed ? 0x20 : 0;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            continuation_ = 3;
+            wide_ = true;
+            // No overlong form, nothing beyond U+10FFFF.
+            low_ = b == 0xf0 ? 0x90 : 0x80;
+            cut_ = b == 0xf4 ? 0x30 : 0;
+        } else {
+            valid_ = false;
         }
+        ++i;
     }
-    return true;
-}
-
-}  // namespace
-
-bool looks_like_utf8(QStringView line) {
-    // The decoded text encodes back to the file's bytes (or to an equal cp932 form of them).
-    return !is_ascii(line) && is_multibyte_utf8(encode_cp932(line));
-}
-
-bool utf8_sniffer::is_utf8(QStringView line) {
-    if (decided_ || is_ascii(line)) {
-        return false;
-    }
-    decided_ = true;
-    return looks_like_utf8(line);
+    return valid_;
 }
 
 }  // namespace textfile

@@ -108,8 +108,7 @@ file_dialog_result file_dialog(const file_dialog_request& request) {
                        request.filter);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // The program asks about replacing a file itself, in its own words: not twice.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);
     if (!request.default_suffix.isEmpty()) {
         dialog.setDefaultSuffix(request.default_suffix);
     }

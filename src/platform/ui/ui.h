@@ -38,6 +38,9 @@ struct file_dialog_request {
     QString initial_path;  // folder or file
     QString filter;        // Qt filter text, e.g. "CSV (*.csv);;All (*)"
     QString default_suffix;
+    // A save dialog asks before it lets the user choose a file that exists; false for a caller
+    // that asks in its own words.
+    bool confirm_overwrite = true;
 };
 struct file_dialog_result {
     bool accepted = false;

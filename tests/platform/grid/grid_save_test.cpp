@@ -170,7 +170,7 @@ TEST_F(grid_save, fields_are_quoted_only_where_the_format_needs_it) {
     } cases[] = {
         {"plain", "plain", "plain"},
         {"a,b", "\"a,b\"", "a,b"},
-        {"a\tb", "a\tb", "\"a\tb\""},
+        {"a\tb", "\"a\tb\"", "\"a\tb\""},
         {"say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\""},
         {"\"lead", "\"\"\"lead\"", "\"\"\"lead\""},
         {"cr\rlf\n", "\"cr\rlf\n\"", "\"cr\rlf\n\""},
@@ -199,7 +199,7 @@ TEST_F(grid_save, a_field_keeps_every_character_of_the_value) {
                                           QDate(1899, 12, 31),
                                           micros(QDate(2024, 1, 2), 3, 4, 5, 250000),
                                           {}}});
-    EXPECT_EQ(text_field(rows.value(1, 1), save_format::csv), long_text);
+    EXPECT_EQ(text_field(rows.value(1, 1), save_format::csv), '"' + long_text + '"');
     EXPECT_EQ(text_field(rows.value(1, 1), save_format::clipboard), '"' + long_text + '"');
     const QStringList expected{"-5",         "0.30000000000000004",    "-12345678901234567890.5",
                                "1899/12/31", "2024/01/02 03:04:05.25", ""};

@@ -183,4 +183,73 @@ TEST_F(TextFile, ReplaceTakesEffectOnlyAtCloseAndAppendAdds) {
     EXPECT_EQ(file_bytes(path()), "old\r\n\x8E\x9F\r\n");
 }
 
+// A file is UTF-8 or cp932 as a whole: half-width katakana pairs that are also UTF-8 read as
+// cp932, Japanese UTF-8 that decodes as cp932 without an error is caught, and bytes far into the
+// file take part. Only the lines beyond ASCII of a UTF-8 file are refused.
+TEST_F(TextFile, TheFileAsAWholeTellsUtf8FromCp932) {
+    const QByteArray utf8_japanese = QString("日本").toUtf8();
+    ASSERT_EQ(textfile::decode_cp932(utf8_japanese).size(), 4);  // no error as cp932
+    const QByteArray overlong("\xE0\x80\xB1\r\n");
+    const QByteArray surrogate("\xED\xA0\xB1\r\n");
+    for (const QByteArray& bytes : {overlong, surrogate}) {
+        qsizetype invalid = -1;
+        EXPECT_EQ(textfile::decode_cp932(bytes, &invalid).size(), 4);
+        EXPECT_EQ(invalid, 0);
+    }
+    QByteArray far_ascii;
+    while (far_ascii.size() < 200000) {
+        far_ascii += "0123456789,abcdefghij\r\n";
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qsizetype utf8_line;
+        QList<qsizetype> refused;  // lines whose line_is_cp932() is false
+    } cases[] = {
+        {"cp932 katakana pair that is valid UTF-8", textfile::encode_cp932(u"95,ﾊｲ,X\r\n"), 0, {}},
+        {"cp932 katakana, one pair valid UTF-8", textfile::encode_cp932(u"ﾊｲ\r\nｱｲｳ\r\n"), 0, {}},
+        {"cp932 kanji", textfile::encode_cp932(u"1,日本語テキスト,①～\r\n"), 0, {}},
+        {"UTF-8 that decodes as cp932",
+         "SELECT 1\r\n" + utf8_japanese + "\r\nx\r\n" + utf8_japanese,
+         2,
+         {2, 4}},
+        {"a UTF-8 byte order mark", "\xEF\xBB\xBFSELECT 1\r\n", 1, {1}},
+        // Two-byte UTF-8 alone is taken for half-width katakana: «café» reads «cafﾃｩ».
+        {"UTF-8 of two-byte characters only", QString("café\r\n").toUtf8(), 0, {}},
+        {"cp932 shown far into the file",
+         textfile::encode_cp932(u"ﾊｲ\r\n") + far_ascii + textfile::encode_cp932(u"ｱ\r\n"),
+         0,
+         {}},
+        {"UTF-8 shown far into the file",
+         textfile::encode_cp932(u"ﾊｲ\r\n") + far_ascii + utf8_japanese + "\r\n",
+         1,
+         {1, 2 + qsizetype(far_ascii.count('\n'))}},
+        {"invalid bytes, no UTF-8", "a\r\n\x82\r\n", 0, {2}},
+        // A kanji and a half-width katakana whose bytes are UTF-8's shape of a character that
+        // UTF-8 forbids: an overlong form, a surrogate.
+        {"cp932 shaped as an overlong UTF-8 form", overlong, 0, {}},
+        {"cp932 shaped as a UTF-8 surrogate", surrogate, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_bytes(path(), c.bytes);
+        textfile::line_reader reader;
+        ASSERT_TRUE(reader.open(path()));
+        QStringList lines;
+        QList<qsizetype> refused;
+        QString line;
+        while (reader.read_line(line) == 1) {
+            lines << line;
+            if (!reader.line_is_cp932()) {
+                refused << reader.line_number();
+            }
+        }
+        EXPECT_EQ(reader.report().utf8_line, c.utf8_line);
+        EXPECT_EQ(refused, c.refused);
+        // Every line is read once, in order, whatever the decision looked at.
+        EXPECT_EQ(lines.join("\r\n") + "\r\n",
+                  textfile::decode_cp932(c.bytes.endsWith('\n') ? c.bytes : c.bytes + "\r\n"));
+    }
+}
+
 }  // namespace
