@@ -174,8 +174,33 @@ TEST_F(lost_connection, a_server_gone_during_a_retrieve_ends_it_with_the_servers
         EXPECT_TRUE(boxes.shown()[0].text.contains(
             "57P01 FATAL: terminating connection due to administrator command"))
             << boxes.shown()[0].text.toStdString();
+        // The count is not taken for the whole result.
+        EXPECT_EQ(log(),
+                  "20000件 表示されました\r\n(読込未完：データベースとの接続が切れました)\r\n");
+        EXPECT_EQ(status(), " 1/20000 読込未完");
         EXPECT_TRUE(title_says_not_connected()) << window->windowTitle().toStdString();
         expect_f5_refused();
+    }
+}
+
+// The database ends a retrieve with an error of the statement's own after some rows: the log
+// says the result is not whole, and why; the connection stays.
+TEST_F(lost_connection, a_retrieve_ended_by_an_error_says_its_rows_are_not_all) {
+    connect_as(kavot::dbms_other, test_support::make_pg_database());
+    for (const char* async : {"YES", "NO"}) {
+        SCOPED_TRACE(async);
+        window->iv_ini.iv_ini_async = async;
+        scripted_boxes boxes({1});
+        type_and_run("SELECT g, 1 / (20001 - g) AS q FROM generate_series(1, 30000) g");
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(grid()->row_count(), 20000);
+        EXPECT_EQ(log(), "20000件 表示されました\r\n(読込未完：22012 ERROR: division by zero)\r\n");
+        EXPECT_EQ(status(), " 1/20000 読込未完");
+        EXPECT_FALSE(title_says_not_connected());
+        // A whole result says nothing more.
+        type_and_run("SELECT 1 AS a");
+        EXPECT_EQ(log(), "1件 表示されました\r\n");
+        EXPECT_EQ(status(), " 1/1");
     }
 }
 
