@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+TSAN_DIR := build/tsan
 
-.PHONY: deps run test build-release build-test bench clean format
+.PHONY: deps run test build-release build-test build-tsan bench clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,11 +17,18 @@ build-test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVOT_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+# ThreadSanitizer beside the ASan/UBSan build: the test programs whose code runs threads.
+build-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVOT_SANITIZE=OFF \
+	  -DKAVOT_SANITIZE_THREAD=ON -DKAVOT_BENCH=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+
 run: build-release
 	bash scripts/run.sh $(RELEASE_DIR)
 
-test: build-test
+test: build-test build-tsan
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build-release
 	bash scripts/bench.sh $(RELEASE_DIR)

@@ -1,5 +1,7 @@
 #include "shell/sheet_keeper.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTimer>
@@ -7,8 +9,13 @@
 #include "shell/w_main.h"
 #include "worksheet/u_tabpage.h"
 
-sheet_keeper::sheet_keeper(w_main* window, const QString& path)
-    : QObject(window), window_(window), path_(path), writer_(path) {
+sheet_keeper::sheet_keeper(w_main* window, const QString& shared_path)
+    : QObject(window),
+      window_(window),
+      shared_path_(shared_path),
+      claim_(shared_path),
+      path_(claim_.path()),
+      writer_(path_) {
     for (int i = 1; i <= w_main::page_count; ++i) {
         QTextDocument* document = window_->wf_get_tabpage(i)->mle_sql->document();
         mirrors_ << new document_mirror(document);
@@ -29,20 +36,51 @@ sheet_keeper::~sheet_keeper() {
 }
 
 void sheet_keeper::restore() {
-    const ini_settings& ini = window_->wf_get_ini();
-    const worksheet_state_read read = read_worksheet_state(path_, ini.iv_ini_defsql);
+    u_tabpage* first = window_->wf_get_tabpage(1);
+    const QString newest = worksheet_state_files(shared_path_).value(0);
+    const worksheet_state_read read =
+        newest.isEmpty() ? worksheet_state_read()
+                         : read_worksheet_state(newest, window_->wf_get_ini().iv_ini_defsql);
     if (read.load.ok) {
         window_->wf_apply_sql_file(read.load);
+        if (claim_.is_shared() && newest != shared_path_ && !worksheet_state_in_use(newest)) {
+            take_over(newest);
+        }
     } else if (read.found) {
-        window_->wf_get_tabpage(1)->uf_add_msg(
+        first->uf_add_msg(
             read.set_aside_as.isEmpty()
                 ? QStringLiteral("前回のワークシートの保存ファイルが壊れているため、読み込みません"
                                  "でした: ") +
-                      path_
+                      newest
                 : QStringLiteral("前回のワークシートの保存ファイルが壊れているため、読み込まず"
                                  "に別名で残しました: ") +
                       read.set_aside_as);
     }
+    // Told after the worksheets came back, which gave worksheet 1 a fresh log.
+    if (!claim_.is_shared()) {
+        first->uf_add_msg(
+            QStringLiteral("別のＫＡＶＯＴがワークシートの保存ファイルを使っているため、この"
+                           "ウィンドウのワークシートは別のファイルに保存します: ") +
+            path_);
+    }
+    for (const QString& other : worksheet_state_files(shared_path_)) {
+        if (other != shared_path_ && other != path_ && !worksheet_state_in_use(other)) {
+            first->uf_add_msg(
+                QStringLiteral("別のＫＡＶＯＴが残したワークシートの保存ファイルがあります"
+                               "（SQLファイルとして読み込めます）: ") +
+                other);
+        }
+    }
+}
+
+void sheet_keeper::take_over(const QString& newest) {
+    if (QFileInfo::exists(shared_path_)) {
+        const QString aside = unused_worksheet_state_path(shared_path_);
+        if (aside.isEmpty() || !QFile::rename(shared_path_, aside)) {
+            return;  // both stay as they are; the shared one is written over only when moved
+        }
+    }
+    QFile::rename(newest, shared_path_);
 }
 
 void sheet_keeper::tell_write_outcome() {

@@ -22,11 +22,14 @@ class sheet_keeper : public QObject {
   public:
     static constexpr int interval_ms = 1000;  // the short moment after a change
 
-    // path: the state file.
-    sheet_keeper(w_main* window, const QString& path);
+    // shared_path: the state file of the workbench that runs alone; a second running workbench
+    // keeps a file of its own beside it.
+    sheet_keeper(w_main* window, const QString& shared_path);
     ~sheet_keeper() override;
 
-    // The worksheets of the last run come back; a damaged file is set aside, worksheet 1 says so.
+    // The worksheets the newest state file holds come back; a damaged file is set aside,
+    // worksheet 1 says so, and also which file a second workbench keeps and which files other
+    // workbenches left.
     void restore();
     // Hands the worksheets to the writer when anything changed since the last time; p_wait:
     // returns once they are written.
@@ -37,7 +40,13 @@ class sheet_keeper : public QObject {
     // what of its text the file cannot give back, so that nobody trusts a copy that is not there.
     void tell_write_outcome();
 
+    // The newest file, left by a workbench that has ended, becomes the shared one; the shared
+    // file's own older text stays beside it under another workbench's name.
+    void take_over(const QString& newest);
+
     w_main* window_;
+    const QString shared_path_;
+    worksheet_state_claim claim_;
     const QString path_;
     QTimer* timer_ = nullptr;
     worksheet_state_writer writer_;

@@ -344,10 +344,24 @@ void u_tabpage::ue_retrieverows(long p_first, long p_last) {
     }
 }
 
+namespace {
+
+// The first line of a driver's message, without the ";" psqlODBC joins its lines with.
+QString first_line_of(const QString& text) {
+    QString line = text.section('\n', 0, 0).trimmed();
+    if (line.endsWith(';')) {
+        line.chop(1);
+    }
+    return line;
+}
+
+}  // namespace
+
 void u_tabpage::ue_retrieveend(long p_rows) {
-    if (dw_1->retrieve_failed()) {
+    if (dw_1->retrieve_failed() && p_rows == 0) {
         // The grid showed the database's message; a count would read as an empty result. A
-        // running count shown meanwhile is no result either.
+        // running count shown meanwhile is no result either. (Rows read before a failure are
+        // counted below, and said to be not all.)
         if (uf_get_msg().endsWith(QLatin1String("\r\n"))) {
             uf_add_msg(QStringLiteral("エラー"));
         } else {
@@ -359,6 +373,15 @@ void u_tabpage::ue_retrieveend(long p_rows) {
     }
     uf_set_msg(QString::number(p_rows) + "件 表示されました");
     st_1->setText(" " + QString::number(dw_1->get_row()) + "/" + QString::number(p_rows));
+    // A failure after the first rows leaves a result that only looks whole.
+    const datawindow::retrieve_outcome& outcome = dw_1->last_retrieve();
+    if (outcome.code != 0 && !outcome.cancelled) {
+        const QString why = outcome.connection_lost
+                                ? QStringLiteral("データベースとの接続が切れました")
+                                : first_line_of(outcome.text);
+        uf_add_msg(QStringLiteral("(読込未完：") + why + ")");
+        st_1->setText(st_1->text() + QStringLiteral(" 読込未完"));
+    }
     if (iv_is_in_dbcancel) {
         iv_is_in_dbcancel = false;
         uf_add_msg("(読込中止)");

@@ -17,6 +17,71 @@ QString worksheet_state_path() {
     return base + QStringLiteral("/kavot/worksheets.sql");
 }
 
+namespace {
+
+QString lock_path(const QString& path) {
+    const QFileInfo file(path);
+    return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
+}
+
+// A lock taken now on `path`, or null when a running workbench holds it.
+std::unique_ptr<QLockFile> try_lock(const QString& path) {
+    auto lock = std::make_unique<QLockFile>(lock_path(path));
+    lock->setStaleLockTime(0);  // only a lock whose workbench has ended is stale
+    return lock->tryLock(0) ? std::move(lock) : nullptr;
+}
+
+QString numbered_state_path(const QString& shared_path, int n) {
+    return shared_path.chopped(4) + QStringLiteral("-%1.sql").arg(n);  // before ".sql"
+}
+
+constexpr int most_workbenches = 1000;
+
+}  // namespace
+
+QString unused_worksheet_state_path(const QString& shared_path) {
+    for (int n = 2; n < most_workbenches; ++n) {
+        const QString path = numbered_state_path(shared_path, n);
+        if (!QFileInfo::exists(path) && !worksheet_state_in_use(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+worksheet_state_claim::worksheet_state_claim(const QString& shared_path)
+    : shared_path_(shared_path), path_(shared_path) {
+    QDir().mkpath(QFileInfo(shared_path).path());
+    lock_ = try_lock(shared_path);
+    // A file left by a workbench that has ended is another's text: it is not written over.
+    for (int n = 2; !lock_ && n < most_workbenches; ++n) {
+        const QString path = numbered_state_path(shared_path, n);
+        if (!QFileInfo::exists(path) && (lock_ = try_lock(path))) {
+            path_ = path;
+        }
+    }
+}
+
+worksheet_state_claim::~worksheet_state_claim() = default;
+
+QStringList worksheet_state_files(const QString& shared_path) {
+    const QFileInfo shared(shared_path);
+    const QString stem = shared.completeBaseName();
+    QStringList files;
+    const QFileInfoList found =
+        QDir(shared.path())
+            .entryInfoList({shared.fileName(), stem + QStringLiteral("-*.sql")}, QDir::Files,
+                           QDir::Time);
+    for (const QFileInfo& file : found) {
+        files << file.filePath();
+    }
+    return files;
+}
+
+bool worksheet_state_in_use(const QString& path) {
+    return try_lock(path) == nullptr;
+}
+
 worksheet_state_writer::worksheet_state_writer(QString path)
     : path_(std::move(path)), thread_([this] { run(); }) {}
 

@@ -3,8 +3,11 @@
 // of them: written as an SQL file (sql_file.h) by a worker thread, read back at start-up.
 
 #include <QList>
+#include <QLockFile>
 #include <QString>
+#include <QStringList>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -14,6 +17,33 @@
 // $XDG_STATE_HOME/kavot/worksheets.sql, else ~/.local/state/kavot/worksheets.sql (a relative
 // XDG_STATE_HOME is ignored, as the XDG rules say).
 QString worksheet_state_path();
+
+// The state file one running workbench keeps its worksheets in: the shared one, or, while
+// another running workbench keeps that, a file of its own beside it ("worksheets-2.sql" …)
+// that no one has written yet. Held by a lock file (hidden, beside it) for the claim's life;
+// the lock of a workbench that crashed is taken over.
+class worksheet_state_claim {
+  public:
+    explicit worksheet_state_claim(const QString& shared_path);
+    ~worksheet_state_claim();
+    worksheet_state_claim(const worksheet_state_claim&) = delete;
+    worksheet_state_claim& operator=(const worksheet_state_claim&) = delete;
+
+    const QString& path() const { return path_; }
+    bool is_shared() const { return path_ == shared_path_; }
+
+  private:
+    QString shared_path_;
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// The first state file of another workbench's name ("worksheets-2.sql" …) that is not there.
+QString unused_worksheet_state_path(const QString& shared_path);
+// Every state file beside the shared one (itself included) that exists, newest first.
+QStringList worksheet_state_files(const QString& shared_path);
+// Whether a running workbench keeps its worksheets in `path` now.
+bool worksheet_state_in_use(const QString& path);
 
 // The worksheets as taken from the editors, in tab order.
 struct worksheet_state_snapshot {

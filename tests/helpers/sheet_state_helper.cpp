@@ -4,6 +4,8 @@
 //               what was typed (at most <ms>), prints "kept" or "not kept" and keeps running
 //               until it is killed;
 //   close       types the same and closes the window at once, as the user closing it;
+//   hold <text> types <text> into worksheet 1, waits until a state file holds it, prints
+//               "kept" or "not kept" and worksheet 1's log, and keeps running until killed;
 //   show        prints what start-up restored and ends.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,6 +82,28 @@ int main(int argc, char** argv) {
         std::printf("log1 %s\n", qPrintable(escaped(window->wf_get_tabpage(1)->uf_get_msg())));
         kavotapp::instance().shutdown();
         return 0;
+    }
+    if (mode == QLatin1String("hold")) {
+        const QString text = QString::fromLocal8Bit(argv[2]);
+        type_into(window->wf_get_tabpage(1), {text});
+        const auto held = [&text] {
+            for (const QString& path : worksheet_state_files(worksheet_state_path())) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toLatin1())) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!held() && clock.elapsed() < 60000) {
+            QTest::qWait(50);
+        }
+        std::printf("%s\nlog1 %s\n", held() ? "kept" : "not kept",
+                    qPrintable(escaped(window->wf_get_tabpage(1)->uf_get_msg())));
+        std::fflush(stdout);
+        return QApplication::exec();
     }
     type_worksheets(window);
     if (mode == QLatin1String("close")) {

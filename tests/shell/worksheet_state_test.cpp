@@ -104,6 +104,58 @@ TEST_F(worksheet_state_test, ClosingKeepsWhatWasTypedJustBefore) {
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
+// Two workbenches run on one state folder: the second keeps a file of its own and says so,
+// both texts stay on disk, and the next start restores the one kept last and names the other.
+TEST_F(worksheet_state_test, TwoRunningWorkbenchesKeepTheirOwnWorksheets) {
+    write_settings({"SHEETSTATE=YES"});
+    const auto hold = [this](QProcess& program, const QString& text) {
+        start(program, {"hold", text});
+        QByteArray said;
+        while (said.count('\n') < 2 && program.waitForReadyRead(120000)) {
+            said += program.readAllStandardOutput();
+        }
+        return QString::fromUtf8(said).trimmed().split('\n');
+    };
+    QProcess first;
+    QProcess second;
+    const QStringList first_said = hold(first, "SELECT 'first'");
+    const QStringList second_said = hold(second, "SELECT 'second'");
+    ASSERT_EQ(first_said.value(0), "kept");
+    EXPECT_EQ(first_said.value(1), "log1");
+    ASSERT_EQ(second_said.value(0), "kept");
+    EXPECT_EQ(second_said.value(1).toStdString(),
+              "log1 別のＫＡＶＯＴがワークシートの保存ファイルを使っているため、このウィンドウの"
+              "ワークシートは別のファイルに保存します: " +
+                  (state_folder() + "/worksheets-2.sql").toStdString() + "\\n");
+    for (QProcess* program : {&first, &second}) {
+        program->kill();
+        program->waitForFinished();
+    }
+    const auto folder_holds = [this](const char* text) {
+        for (const QString& name : QDir(state_folder()).entryList(QDir::Files)) {
+            QFile file(state_folder() + "/" + name);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(folder_holds("SELECT 'first'"));
+    EXPECT_TRUE(folder_holds("SELECT 'second'"));
+
+    const std::vector<std::string> restored = show();
+    ASSERT_GE(restored.size(), 21);
+    EXPECT_EQ(restored[0], "sheet 1 color 1 restored 1 text SELECT 'second'");
+    EXPECT_NE(restored[20].find("別のＫＡＶＯＴが残したワークシートの保存ファイルがあります"),
+              std::string::npos)
+        << restored[20];
+    // Nothing typed in either is gone; the newest is the shared file now.
+    EXPECT_TRUE(folder_holds("SELECT 'first'"));
+    QFile shared(state_file());
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(shared.readAll().contains("SELECT 'second'"));
+}
+
 TEST_F(worksheet_state_test, WithoutTheKeyNothingIsKept) {
     write_settings({"SHEETSTATE=NO"});
     EXPECT_EQ(type_and_kill(3000), "not kept");

@@ -145,6 +145,12 @@ void private_pg_cluster::stop() {
     }
 }
 
+void private_pg_cluster::crash_and_restart() {
+    if (run_pg_cluster(QStringLiteral("crash"), dir_)) {
+        run_pg_cluster(QStringLiteral("restart"), dir_);
+    }
+}
+
 raw_connection::raw_connection(const QString& connect_string, bool autocommit) {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;

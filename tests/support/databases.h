@@ -34,6 +34,9 @@ class private_pg_cluster {
     test_database make_database();
     // Stops the server as an administrator does ("fast"): it ends every session with 57P01.
     void stop();
+    // Stops the server at once, as a crash ends it, and starts it again: the sessions it had
+    // are gone, their clients hear of it only when they next use them.
+    void crash_and_restart();
 
   private:
     QString dir_;

@@ -2,6 +2,8 @@
 # Starts or stops the throwaway PostgreSQL cluster of one test run.
 #   pg_cluster.sh start DIR PORT   initialise DIR (afresh) and start a server on the Unix socket DIR/.s.PGSQL.PORT
 #   pg_cluster.sh stop  DIR PORT   stop the server and remove DIR
+#   pg_cluster.sh crash DIR PORT   stop the server at once, as a crash ends it (DIR stays)
+#   pg_cluster.sh restart DIR PORT start the server of DIR again
 # The server listens on no TCP address. initdb refuses root, so as root it runs as the postgres user.
 set -euo pipefail
 action=$1 dir=$2 port=$3
@@ -15,6 +17,12 @@ as_owner() {
   fi
 }
 
+start_server() {
+  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" \
+    -o "-k $dir -p $port -c listen_addresses='' -c fsync=off -c max_connections=200" -w start \
+    || { cat "$dir/server.log"; exit 1; }
+}
+
 case "$action" in
 start)
   if [ -f "$dir/data/postmaster.pid" ]; then
@@ -25,9 +33,13 @@ start)
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
   as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log"; exit 1; }
-  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" \
-    -o "-k $dir -p $port -c listen_addresses='' -c fsync=off -c max_connections=200" -w start \
-    || { cat "$dir/server.log"; exit 1; }
+  start_server
+  ;;
+crash)
+  as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop
+  ;;
+restart)
+  start_server
   ;;
 stop)
   if [ -d "$dir/data" ]; then
@@ -36,7 +48,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start|stop DIR PORT" >&2
+  echo "usage: $0 start|stop|crash|restart DIR PORT" >&2
   exit 2
   ;;
 esac

@@ -1,10 +1,14 @@
 // The database server goes away under a connected main window (a PostgreSQL server of the
 // test's own, stopped as an administrator stops it): the first failure is reported with the
 // driver's words, the title says the program is not connected, and the next F5 says so.
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <functional>
 #include <thread>
 
 #include "app/constants.h"
+#include "editing/w_commit.h"
 #include "support/databases.h"
 #include "worksheet/run_fixture.h"
 
@@ -73,6 +77,71 @@ TEST_F(lost_connection, a_server_gone_while_idle_is_told_once_and_the_title_foll
     }
 }
 
+// The server crashes and comes back while the workbench is idle after a transaction ended: the
+// driver has nothing open on the server that would tell it, so the next statement fails with
+// a general error. The connection is asked whether it lives, and it does not.
+TEST_F(lost_connection, a_crash_after_a_commit_is_noticed_by_the_next_statement) {
+    const auto f11_commit = [this] {
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            auto* w = qobject_cast<w_commit*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            opened = true;
+            w->cb_ok->click();
+        });
+        window->wf_open_win("commit");  // F11
+        EXPECT_TRUE(opened);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> end_transaction;
+        const char* next;
+    } cases[] = {
+        {"F5 COMMIT, then a query", [this] { type_and_run("COMMIT"); }, "SELECT * FROM t"},
+        {"F5 COMMIT, then an INSERT", [this] { type_and_run("COMMIT"); },
+         "INSERT INTO t VALUES (9)"},
+        {"F5 ROLLBACK, then a query", [this] { type_and_run("ROLLBACK"); }, "SELECT * FROM t"},
+        {"F11 commit, then a query", f11_commit, "SELECT * FROM t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::private_pg_cluster cluster;
+        connect_to_own_server(cluster);
+        type_and_run("INSERT INTO t VALUES (1)");
+        c.end_transaction();
+        ASSERT_FALSE(title_says_not_connected());
+
+        cluster.crash_and_restart();
+        {
+            scripted_boxes boxes({1, 1, 1});
+            type_and_run(c.next);
+            EXPECT_EQ(boxes.shown().size(), 1u);  // the driver's words, once
+        }
+        EXPECT_TRUE(title_says_not_connected()) << window->windowTitle().toStdString();
+        expect_f5_refused();
+    }
+}
+
+// A statement's own fault on a live connection is only that: the session stays connected.
+TEST_F(lost_connection, a_statements_own_error_leaves_the_connection_standing) {
+    test_support::private_pg_cluster cluster;
+    connect_to_own_server(cluster);
+    type_and_run("COMMIT");
+    for (const char* wrong : {"INSERT INTO nosuch VALUES (1)", "INSERT INTO t VALUES ('x')",
+                              "SELEC 1", "SELECT * FROM nosuch"}) {
+        SCOPED_TRACE(wrong);
+        scripted_boxes boxes({1});
+        type_and_run(wrong);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_FALSE(boxes.shown()[0].text.contains("データベースとの接続が切れました。"))
+            << boxes.shown()[0].text.toStdString();
+        EXPECT_FALSE(title_says_not_connected());
+        type_and_run("ROLLBACK");
+    }
+    type_and_run("SELECT * FROM t");
+    EXPECT_EQ(log(), "0件 表示されました\r\n");
+}
+
 TEST_F(lost_connection, a_server_gone_during_a_retrieve_ends_it_with_the_servers_words) {
     for (const char* async : {"YES", "NO"}) {
         SCOPED_TRACE(async);
@@ -105,8 +174,33 @@ TEST_F(lost_connection, a_server_gone_during_a_retrieve_ends_it_with_the_servers
         EXPECT_TRUE(boxes.shown()[0].text.contains(
             "57P01 FATAL: terminating connection due to administrator command"))
             << boxes.shown()[0].text.toStdString();
+        // The count is not taken for the whole result.
+        EXPECT_EQ(log(),
+                  "20000件 表示されました\r\n(読込未完：データベースとの接続が切れました)\r\n");
+        EXPECT_EQ(status(), " 1/20000 読込未完");
         EXPECT_TRUE(title_says_not_connected()) << window->windowTitle().toStdString();
         expect_f5_refused();
+    }
+}
+
+// The database ends a retrieve with an error of the statement's own after some rows: the log
+// says the result is not whole, and why; the connection stays.
+TEST_F(lost_connection, a_retrieve_ended_by_an_error_says_its_rows_are_not_all) {
+    connect_as(kavot::dbms_other, test_support::make_pg_database());
+    for (const char* async : {"YES", "NO"}) {
+        SCOPED_TRACE(async);
+        window->iv_ini.iv_ini_async = async;
+        scripted_boxes boxes({1});
+        type_and_run("SELECT g, 1 / (20001 - g) AS q FROM generate_series(1, 30000) g");
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(grid()->row_count(), 20000);
+        EXPECT_EQ(log(), "20000件 表示されました\r\n(読込未完：22012 ERROR: division by zero)\r\n");
+        EXPECT_EQ(status(), " 1/20000 読込未完");
+        EXPECT_FALSE(title_says_not_connected());
+        // A whole result says nothing more.
+        type_and_run("SELECT 1 AS a");
+        EXPECT_EQ(log(), "1件 表示されました\r\n");
+        EXPECT_EQ(status(), " 1/1");
     }
 }
 

@@ -201,6 +201,33 @@ TEST_F(odbc_catalog_commands, names_are_found_as_the_database_finds_them) {
     }
 }
 
+// Long names are read whole: DESC and KEY find the table of a name as long as the driver takes
+// in its catalog functions (sqliteodbc: 511 bytes of UTF-8; a Japanese character is three), and
+// TAB lists a longer one whole.
+TEST_F(odbc_catalog_commands, long_table_names_are_read_whole) {
+    const QString names[] = {QString(511, 'a'), QString(170, QChar(0x8868))};
+    const QString longer(1500, 'c');
+    const auto db = test_support::make_sqlite_database();
+    {
+        raw_connection setup(db.connect_string());
+        for (const QString& name : {names[0], names[1], longer})
+            setup.exec("CREATE TABLE \"" + name + "\" (id INTEGER PRIMARY KEY, v TEXT)");
+    }
+    connect_as(kavot::dbms_other, db);
+    type_and_run("TAB");
+    EXPECT_EQ(rows_of(grid()),
+              (QStringList{names[0] + "|<null>", names[1] + "|<null>", longer + "|<null>"}));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.size());
+        type_and_run("DESC " + name);
+        EXPECT_EQ(log(), "2件 表示されました\r\n");
+        EXPECT_EQ(rows_of(grid()).value(0), "1|id|INTEGER(9)|Y|<null>");
+        type_and_run("KEY " + name);
+        EXPECT_EQ(log(), "1件 表示されました\r\n");
+        EXPECT_EQ(rows_of(grid()), QStringList{"1|id|<null>"});
+    }
+}
+
 // The sample database that make run builds, with the sample settings' switch on.
 TEST_F(odbc_catalog_commands, desc_emp_on_the_sample_database_lists_its_columns) {
     QTemporaryDir dir;

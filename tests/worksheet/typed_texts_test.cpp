@@ -98,27 +98,30 @@ TEST_F(typed_texts_pg, a_query_s_literal_line_break_reaches_the_server) {
     EXPECT_EQ(rows_of(grid()), QStringList{"610a62"});
 }
 
-// The grid shows the database's message; the log says the query failed and counts nothing.
+// The grid shows the database's message. A query that failed before its first row logs that it
+// failed and counts nothing; one that failed after some rows counts them and says they are not all.
 TEST_F(typed_texts_pg, a_query_failing_in_its_retrieve_reads_as_failed) {
-    // Rows may arrive before the failure: the status line then shows the grid's position.
     const struct {
         QString query;
-        QString status;
+        bool rows_read;
     } queries[] = {
-        {"SELECT 1/0 AS x", ""},
-        {"SELECT 1/(20000 - g) AS x FROM generate_series(1, 30000) g", " 1/"},
+        {"SELECT 1/0 AS x", false},
+        {"SELECT 1/(20000 - g) AS x FROM generate_series(1, 30000) g", true},
     };
-    for (const auto& [query, status_line] : queries) {
+    for (const auto& [query, rows_read] : queries) {
+        SCOPED_TRACE(query.toStdString());
         scripted_boxes boxes({1});
         type_and_run(query);
-        ASSERT_EQ(boxes.shown().size(), 1u) << query.toStdString();
+        ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown().front().title, "データベースエラー");
-        EXPECT_TRUE(log().endsWith("エラー\r\n")) << log().toStdString();
-        EXPECT_FALSE(log().contains("件")) << log().toStdString();
-        if (status_line.isEmpty()) {
-            EXPECT_EQ(status(), "");
+        if (rows_read) {
+            EXPECT_TRUE(log().contains("件 表示されました\r\n(読込未完：")) << log().toStdString();
+            EXPECT_TRUE(status().startsWith(" 1/") && status().endsWith(" 読込未完"))
+                << status().toStdString();
         } else {
-            EXPECT_TRUE(status().startsWith(status_line)) << status().toStdString();
+            EXPECT_TRUE(log().endsWith("エラー\r\n")) << log().toStdString();
+            EXPECT_FALSE(log().contains("件")) << log().toStdString();
+            EXPECT_EQ(status(), "");
         }
     }
     scripted_boxes boxes;

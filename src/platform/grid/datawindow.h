@@ -68,8 +68,17 @@ class datawindow : public QWidget {
     // Notification handlers may use the session and the grid again.
     long retrieve();
     bool is_retrieving() const { return retrieving_; }
+    // How the last retrieve ended, for the retrieve_end handler: a failure after some rows
+    // leaves a result that is not whole.
+    struct retrieve_outcome {
+        long code = 0;  // 0, or the database's error code
+        QString text;   // the database's error text
+        bool cancelled = false;
+        bool connection_lost = false;  // the failure was the end of the connection
+    };
+    const retrieve_outcome& last_retrieve() const { return last_retrieve_; }
     // Whether the last retrieve ended on a database error (not on a cancel).
-    bool retrieve_failed() const { return retrieve_failed_; }
+    bool retrieve_failed() const { return last_retrieve_.code != 0 && !last_retrieve_.cancelled; }
     // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. 0 when asked.
     int db_cancel();
     // Sends one statement per deleted, changed and inserted row (grid_update.h), each through
@@ -280,7 +289,12 @@ class datawindow : public QWidget {
     void finish_retrieve(std::uint64_t generation, long code, const QString& text, bool cancelled);
     void give_up_retrieve();  // cancels a running retrieve and drops what it still sends
     void append_batch(std::uint64_t generation, const grid_storage& rows);
-    void drain_batches(std::uint64_t generation);          // takes what the fetch thread queued
+    void drain_batches(std::uint64_t generation);  // takes what the fetch thread queued
+    // The fetch thread's call of drain_batches, queued by name and without arguments: nothing
+    // made on the fetch thread is read here (ThreadSanitizer cannot see the locks of Qt's event
+    // queue and would take it for a race). A call that comes late, from a retrieve given up,
+    // takes the running retrieve's batches, which its own call would take as well.
+    Q_INVOKABLE void drain_posted_batches() { drain_batches(generation_); }
     bool report_db_error(long code, const QString& text);  // true when a box was shown
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
@@ -295,7 +309,6 @@ class datawindow : public QWidget {
     long current_row_ = 0;
     int current_column_ = 0;
     bool retrieving_ = false;
-    bool retrieve_failed_ = false;
     std::uint64_t generation_ = 0;  // of the running retrieve; late batches of older ones drop
     bool redraw_ = true;
     bool in_item_error_ = false;
@@ -319,6 +332,7 @@ class datawindow : public QWidget {
     grid_internal::grid_delegate* delegate_ = nullptr;
     std::unique_ptr<grid_retriever> retriever_;
     std::unique_ptr<grid_retriever> retired_;  // ended, its thread finishing
-    QEventLoop* sync_loop_ = nullptr;          // where a synchronous retrieve waits
-    long sync_result_ = 0;                     // what the synchronous retrieve returns
+    retrieve_outcome last_retrieve_;
+    QEventLoop* sync_loop_ = nullptr;  // where a synchronous retrieve waits
+    long sync_result_ = 0;             // what the synchronous retrieve returns
 };

@@ -40,7 +40,7 @@ long datawindow::retrieve() {
     accept_text();
     const bool async = session_->async();
     retrieving_ = true;
-    retrieve_failed_ = false;
+    last_retrieve_ = {};
     const std::uint64_t generation = ++generation_;
     model_->reset_begin();
     storage_.clear_rows();
@@ -58,9 +58,8 @@ long datawindow::retrieve() {
     retired_.reset();
     // The retriever lives no longer than this grid, and a queued call to a grid that is gone
     // is dropped: the fetch thread may post here at any time.
-    retriever_ = std::make_unique<grid_retriever>(*session_, description_, [this, generation] {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { drain_batches(generation); }, Qt::QueuedConnection);
+    retriever_ = std::make_unique<grid_retriever>(*session_, description_, [this] {
+        QMetaObject::invokeMethod(this, "drain_posted_batches", Qt::QueuedConnection);
     });
     retriever_->start();
     if (async) {
@@ -142,7 +141,7 @@ void datawindow::finish_retrieve(std::uint64_t generation, long code, const QStr
     // result): it is joined later, not while the user waits.
     retired_ = std::move(retriever_);
     retrieving_ = false;
-    retrieve_failed_ = code != 0 && !cancelled;
+    last_retrieve_ = {code, text, cancelled, code != 0 && session_->connection_lost()};
     sync_result_ = code == 0 ? storage_.row_count() : -1;
     if (sync_loop_ != nullptr) {
         sync_loop_->quit();  // the waiting synchronous retrieve returns after these notifications

@@ -260,17 +260,7 @@ QString catalog_table_name(transaction& session, const QString& schema, const QS
         // The names are compared as well, for a driver that cannot escape a pattern.
         while (found.isEmpty() && SQL_SUCCEEDED(SQLFetch(stmt))) {
             const auto text = [stmt](SQLUSMALLINT column) {
-                SQLWCHAR buffer[512] = {};
-                SQLLEN indicator = 0;
-                if (!SQL_SUCCEEDED(
-                        SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator)) ||
-                    indicator < 0) {
-                    return QString();
-                }
-                SQLLEN chars = 0;
-                while (chars < 511 && buffer[chars] != 0)
-                    ++chars;
-                return odbc::from_wide(buffer, chars);
+                return odbc::column_text(stmt, column).value_or(QString());
             };
             const QString name = text(tables_of::table_name);
             if (name.compare(table, letter_case) == 0 &&

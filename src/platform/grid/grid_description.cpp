@@ -299,11 +299,9 @@ QSet<QString> primary_key(SQLHDBC dbc, const QString& schema, const QString& tab
         return keys;
     }
     while (SQL_SUCCEEDED(SQLFetch(guard.stmt))) {
-        SQLWCHAR name[512] = {};
-        SQLLEN indicator = 0;
-        if (SQL_SUCCEEDED(SQLGetData(guard.stmt, 4, SQL_C_WCHAR, name, sizeof name, &indicator)) &&
-            indicator > 0) {
-            keys.insert(name_text(name, indicator / SQLLEN(sizeof(SQLWCHAR)), 512).toLower());
+        const QString name = odbc::column_text(guard.stmt, 4).value_or(QString());
+        if (!name.isEmpty()) {
+            keys.insert(name.toLower());
         }
     }
     return keys;

@@ -78,7 +78,8 @@ std::shared_ptr<grid_storage> grid_retriever::fresh_batch() {
 }
 
 bool grid_retriever::hand_over(retrieve_item item, std::unique_lock<std::mutex>* session_lock) {
-    const SQLHDBC connection = session_.hdbc();
+    // The connection is read only under the session's mutex: a disconnect writes it.
+    const SQLHDBC connection = session_lock != nullptr ? session_.hdbc() : SQL_NULL_HDBC;
     bool dropped = false;
     {
         std::unique_lock lock(queue_mutex_);

@@ -42,10 +42,49 @@ bool is_connection_loss_state(const QString& sqlstate) {
     return sqlstate.startsWith(QLatin1String("08")) || sqlstate.startsWith(QLatin1String("57P"));
 }
 
+bool names_statement_fault(const QString& sqlstate) {
+    static const QStringList general_classes{"HY", "S1", "IM", "01", "00"};
+    return sqlstate.size() == 5 && !is_connection_loss_state(sqlstate) &&
+           !general_classes.contains(sqlstate.left(2));
+}
+
 bool connection_dead(SQLHDBC dbc) {
     SQLUINTEGER dead = SQL_CD_FALSE;
     return SQL_SUCCEEDED(SQLGetConnectAttrW(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
            dead == SQL_CD_TRUE;
+}
+
+std::optional<QString> column_text(SQLHSTMT stmt, SQLUSMALLINT column) {
+    // The pieces are joined first and decoded once: a piece may end inside a surrogate pair.
+    std::vector<SQLWCHAR> whole;
+    std::vector<SQLWCHAR> buffer(1024);
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer.data(),
+                                        SQLLEN(buffer.size() * sizeof(SQLWCHAR)), &indicator);
+        if (rc == SQL_NO_DATA) {
+            break;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            return std::nullopt;
+        }
+        if (indicator == SQL_NULL_DATA) {
+            return QString();
+        }
+        const SQLLEN chars =
+            (indicator == SQL_NO_TOTAL || SQLULEN(indicator) >= buffer.size() * sizeof(SQLWCHAR))
+                ? SQLLEN(buffer.size() - 1)
+                : indicator / SQLLEN(sizeof(SQLWCHAR));
+        whole.insert(whole.end(), buffer.begin(), buffer.begin() + chars);
+        if (rc == SQL_SUCCESS) {
+            break;
+        }
+    }
+    QString text = from_wide(whole.data(), SQLLEN(whole.size()));
+    if (text.isNull()) {
+        text = QLatin1String("");  // an empty value is no NULL
+    }
+    return text;
 }
 
 std::vector<SQLWCHAR> wide(const QString& text) {

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace odbc {
@@ -18,9 +19,18 @@ QString diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, long* native = nu
 // ending its sessions (PostgreSQL's 57P01 shutdown, 57P02 crash, 57P04 database dropped …).
 bool is_connection_loss_state(const QString& sqlstate);
 
+// Whether a SQLSTATE is the database's answer about the statement itself (a syntax error, a
+// constraint, a cancel …), not the driver's general words (HY…, S1…), which it also gives when
+// it could not reach the database at all.
+bool names_statement_fault(const QString& sqlstate);
+
 // The driver's own word that a connection is gone (SQL_ATTR_CONNECTION_DEAD); false when the
 // driver cannot tell.
 bool connection_dead(SQLHDBC dbc);
+
+// The whole text of a column of the current row (SQLGetData, piece by piece, at the length
+// the driver reports); nullopt when it cannot be read, a null QString for NULL.
+std::optional<QString> column_text(SQLHSTMT stmt, SQLUSMALLINT column);
 
 // A NUL-terminated UTF-16 copy for the W functions (unixODBC's SQLWCHAR is 16 bits).
 std::vector<SQLWCHAR> wide(const QString& text);

@@ -59,32 +59,14 @@ std::optional<QVariant> column_value(SQLHSTMT stmt) {
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
     SQLDescribeColW(stmt, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable);
-    // The pieces are joined first and decoded once: a piece may end inside a surrogate pair.
-    std::vector<SQLWCHAR> whole;
-    std::vector<SQLWCHAR> buffer(1024);
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, 1, SQL_C_WCHAR, buffer.data(),
-                                        SQLLEN(buffer.size() * sizeof(SQLWCHAR)), &indicator);
-        if (rc == SQL_NO_DATA) {
-            break;
-        }
-        if (!SQL_SUCCEEDED(rc)) {
-            return std::nullopt;
-        }
-        if (indicator == SQL_NULL_DATA) {
-            return QVariant();
-        }
-        const SQLLEN chars =
-            (indicator == SQL_NO_TOTAL || SQLULEN(indicator) >= buffer.size() * sizeof(SQLWCHAR))
-                ? SQLLEN(buffer.size() - 1)
-                : indicator / SQLLEN(sizeof(SQLWCHAR));
-        whole.insert(whole.end(), buffer.begin(), buffer.begin() + chars);
-        if (rc == SQL_SUCCESS) {
-            break;
-        }
+    const std::optional<QString> read = odbc::column_text(stmt, 1);
+    if (!read) {
+        return std::nullopt;
     }
-    const QString text = odbc::from_wide(whole.data(), SQLLEN(whole.size()));
+    if (read->isNull()) {
+        return QVariant();
+    }
+    const QString& text = *read;
     switch (type) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
@@ -222,11 +204,17 @@ void transaction::fail_from(SQLSMALLINT handle_type, SQLHANDLE handle) {
 QString transaction::failure_text(SQLSMALLINT handle_type, SQLHANDLE handle, long* native,
                                   QString* first_state) {
     bool said_lost = false;
-    QString text = odbc::diagnostics(handle_type, handle, native, first_state, &said_lost);
+    QString state;
+    QString text = odbc::diagnostics(handle_type, handle, native, &state, &said_lost);
+    if (first_state != nullptr) {
+        *first_state = state;
+    }
     // Only a connection in use can be lost (a failing connect is no loss). Some drivers drop
-    // the reason on the way (psqlODBC describing a statement reports "No query has been
-    // executed" when the server has gone), but know the connection is dead.
-    if (dbc_ == SQL_NULL_HDBC || (!said_lost && !odbc::connection_dead(dbc_))) {
+    // the reason on the way and do not even know the connection is dead (psqlODBC after a
+    // server crash while no statement was open: "HY000 No query has been executed with that
+    // handle"): a failure that names no fault of the statement's own asks the connection.
+    if (dbc_ == SQL_NULL_HDBC || (!said_lost && !odbc::connection_dead(dbc_) &&
+                                  (odbc::names_statement_fault(state) || connection_answers()))) {
         return text;
     }
     if (!said_lost) {
@@ -236,6 +224,23 @@ QString transaction::failure_text(SQLSMALLINT handle_type, SQLHANDLE handle, lon
         emit events_.connection_lost();
     }
     return text;
+}
+
+bool transaction::connection_answers() {
+    // The smallest round trip every driver sends to its database. A database that refuses the
+    // text (Oracle wants FROM DUAL) has answered all the same.
+    statement probe(dbc_);
+    auto text = odbc::wide(QStringLiteral("SELECT 1"));
+    if (probe.get() == SQL_NULL_HSTMT) {
+        return false;
+    }
+    if (SQL_SUCCEEDED(SQLExecDirectW(probe.get(), text.data(), SQL_NTS))) {
+        return true;
+    }
+    QString state;
+    bool said_lost = false;
+    odbc::diagnostics(SQL_HANDLE_STMT, probe.get(), nullptr, &state, &said_lost);
+    return !said_lost && odbc::names_statement_fault(state) && !odbc::connection_dead(dbc_);
 }
 
 bool transaction::require_connection() {

@@ -116,6 +116,9 @@ class transaction {
     void fail(long code, const QString& text);
     void fail_from(SQLSMALLINT handle_type, SQLHANDLE handle);
     bool require_connection();
+    // A round trip on the connection (the caller holds the operation mutex): false when the
+    // database cannot be reached.
+    bool connection_answers();
     void end_transaction(SQLSMALLINT completion);
     void drop_connection();
     // With explicit transactions: runs one of the session's own BEGIN, COMMIT or ROLLBACK.
