@@ -154,25 +154,25 @@ bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_
     writer_options.progress = [&rows_written](long n) {
         rows_written.store(n, std::memory_order_relaxed);
     };
+    // The writer's end is an atomic beside the condition (ThreadSanitizer of this toolchain does
+    // not see the lock taken again inside a timed wait); the report is read after the join.
     std::mutex mutex;
     std::condition_variable ended;
-    bool done = false;
+    std::atomic<bool> done{false};
     bool ok = false;
     std::thread writer([&] {
-        const bool written =
-            format == save_format::excel
-                ? write_workbook(rows, headings, with_heading, path, report, writer_options)
-                : write_delimited(rows, headings, with_heading, format, path, report,
-                                  writer_options);
+        ok = format == save_format::excel
+                 ? write_workbook(rows, headings, with_heading, path, report, writer_options)
+                 : write_delimited(rows, headings, with_heading, format, path, report,
+                                   writer_options);
         const std::lock_guard lock(mutex);
-        ok = written;
-        done = true;
+        done.store(true);
         ended.notify_all();
     });
     {
         std::unique_lock lock(mutex);
         const auto interval = std::chrono::milliseconds(std::max(options.progress_millis, 1));
-        while (!ended.wait_for(lock, interval, [&] { return done; })) {
+        while (!ended.wait_for(lock, interval, [&] { return done.load(); })) {
             if (options.progress) {
                 lock.unlock();
                 options.progress(rows_written.load(std::memory_order_relaxed));
