@@ -187,7 +187,11 @@ class datawindow : public QWidget {
     QString pointer() const { return description_.pointer; }
     void set_pointer(const QString& pointer);
     QString update_table() const { return description_.update_table; }
-    void set_update_table(const QString& table) { description_.update_table = table; }
+    // A name as SQL writes it (s1.t, "a.b"); its key is no longer known to be the primary one.
+    void set_update_table(const QString& table) {
+        description_.update_table = table;
+        description_.key_is_primary = false;
+    }
     bool update_key_in_place() const { return description_.update_key_in_place; }
     void set_update_key_in_place(bool on) { description_.update_key_in_place = on; }
     int update_where() const { return description_.update_where; }

@@ -44,25 +44,27 @@ int datawindow::update_rows(bool accept, bool reset_flags) {
             return finish(false);
         }
     }
+    const sql_product product = session_product(*session_);
     // False ends the update: the statement failed or the handler stopped it.
-    const auto send = [this, &counts](grid_statement statement) {
+    const auto send = [this, &counts, product](grid_statement statement) {
         int answer = 0;
         emit sql_preview(statement.kind, statement.row, &statement.sql, &answer);
         if (answer == 1) {
             return false;
         }
         if (answer != 2) {
-            session_->execute_immediate(statement.sql);
-            if (session_->SQLCode < 0) {
-                report_db_error(session_->SQLCode, session_->SQLErrText);
-                return false;
-            }
-            // One row, no more and no less: else someone changed it since the retrieve, or the
-            // key does not single it out.
-            if (statement.kind != grid_statement_kind::insert_row && session_->SQLNRows != 1) {
-                report_db_error(-1,
-                                affected_rows_error(session_->SQLNRows) + "\r\n" + statement.sql);
-                return false;
+            switch (send_grid_statement(*session_, product, statement)) {
+                case send_result::sent:
+                    break;
+                case send_result::failed:
+                    report_db_error(session_->SQLCode, session_->SQLErrText);
+                    return false;
+                case send_result::wrong_rows:
+                    // One row, no more and no less: else someone changed it since the
+                    // retrieve, or the key does not single it out.
+                    report_db_error(
+                        -1, affected_rows_error(session_->SQLNRows) + "\r\n" + statement.sql);
+                    return false;
             }
         }
         ++counts[int(statement.kind)];
