@@ -1,5 +1,6 @@
 #include "editing/grid_commit.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -15,6 +16,8 @@ grid_commit::grid_commit(u_tabpage& page, transaction& session) : page_(page), s
         page_.iv_insertedrows = 0;
         page_.iv_deletedrows = 0;
     });
+    connect(dw, &datawindow::update_progress, this,
+            [this](long sent) { page_.st_1->setText(QString::number(sent)); });
     connect(dw, &datawindow::update_end, this, [this](long inserted, long updated, long deleted) {
         page_.iv_updatedrows = updated;
         page_.iv_insertedrows = inserted;
@@ -41,15 +44,19 @@ void grid_commit::run(bool send_grid) {
         return;
     }
     // The change marks stay until the commit itself succeeded: after a failed COMMIT the
-    // changes can be sent again.
-    if (dw->update_rows(true, false) > 0) {
+    // changes can be sent again. The status line counts the statements sent meanwhile.
+    const QString status = page_.st_1->text();
+    const int updated = dw->update_rows(true, false);
+    page_.st_1->setText(status);
+    if (updated > 0) {
         if (commit_and_log()) {
             dw->reset_update();
         }
         page_.uf_add_msg_dw_update();
         return;
     }
-    page_.uf_add_msg(QStringLiteral("エラー"));
+    page_.uf_add_msg(dw->update_stopped() ? QStringLiteral("キャンセル")
+                                          : QStringLiteral("エラー"));
     page_.uf_add_msg_dw_update();
     page_.uf_add_msg(QStringLiteral("(要ROLLBACK)"));
     QScrollBar* bar = page_.mle_1->verticalScrollBar();

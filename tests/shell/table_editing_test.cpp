@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/constants.h"
@@ -350,6 +351,45 @@ TEST_F(table_editing, a_key_is_matched_by_its_exact_name_where_the_database_keep
     commit();
     EXPECT_EQ(log(), "COMMIT...完了\r\n" + counts(1, 0, 0));
     EXPECT_EQ(read_back("SELECT id, v FROM k ORDER BY id").join(","), "1|changed,2|y");
+}
+
+TEST_F(table_editing, a_commit_waiting_for_a_locked_row_shows_its_progress_and_esc_stops_it) {
+    pg_t();
+    raw_connection locker(db.connect_string(), false);
+    locker.exec("UPDATE t SET name = 'locked' WHERE id = 2");  // holds row 2 until it ends
+    edit(1, 2, "A");
+    edit(2, 2, "B");
+    edit(3, 2, "C");
+    page()->mle_1->clear();
+    // While the commit waits, the window's timers run: once the status line shows the first
+    // row sent and the server shows the session waiting for the lock, Esc.
+    raw_connection watcher(db.connect_string());
+    QString status_seen;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!status_seen.isEmpty()) {
+            return;
+        }
+        const QStringList waiting =
+            watcher.rows("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
+        if (waiting == QStringList{"1"} && page()->st_1->text() == "1") {
+            status_seen = page()->st_1->text();
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        }
+    });
+    ticker.start(20);
+    const QString status_before = page()->st_1->text();
+    scripted_boxes boxes;  // a stop by the user shows no message
+    commit();
+    ticker.stop();
+    EXPECT_EQ(status_seen, "1");
+    EXPECT_EQ(page()->st_1->text(), status_before);
+    EXPECT_EQ(log(), "COMMIT...キャンセル\r\n" + counts(1, 0, 0) + "(要ROLLBACK)\r\n");
+    EXPECT_EQ(grid()->modified_count(), 3);
+    locker.rollback();
+    EXPECT_EQ(read_back("SELECT id, name FROM t ORDER BY id").join(","), "1|a,2|b,3|c");
+    scripted_boxes yes({1});
+    trigger("m_rollback");
 }
 
 TEST_F(table_editing, a_failed_commit_says_so_and_the_grid_keeps_its_changes) {

@@ -262,7 +262,6 @@ TEST_P(grid_update, a_refused_statement_stops_the_update_with_the_database_text)
     other->exec("INSERT INTO t VALUES (2, 'b')");
     other->exec("INSERT INTO t VALUES (3, 'c')");
     show("SELECT id, name FROM t ORDER BY id");
-    preview_recorder previews(*grid);
     QString reported;
     QObject::connect(grid.get(), &datawindow::db_error,
                      [&reported](long, const QString& text, int*) { reported = text; });
@@ -271,15 +270,14 @@ TEST_P(grid_update, a_refused_statement_stops_the_update_with_the_database_text)
     ASSERT_EQ(grid->set_item(3, 2, QString("C")), 1);
     test_support::scripted_boxes boxes({1});
     EXPECT_EQ(grid->update_rows(), -1);
-    EXPECT_EQ(previews.statements.size(), 2)  // the third is never tried
-        << previews.statements.join("\n").toStdString();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith("SQLDBCode = "));
     EXPECT_FALSE(reported.isEmpty());
     EXPECT_TRUE(boxes.shown()[0].text.contains(reported));
     EXPECT_EQ(grid->modified_count(), 3);
-    session->rollback();
-    EXPECT_EQ(other->rows("SELECT id, name FROM t ORDER BY id").join(","), "1|a,2|b,3|c");
+    // The first stays in the open transaction; the third is never sent.
+    session->commit();
+    EXPECT_EQ(other->rows("SELECT id, name FROM t ORDER BY id").join(","), "1|A,2|b,3|c");
 }
 
 TEST_P(grid_update, a_grid_without_an_update_table_says_so_and_sends_nothing) {
