@@ -1,12 +1,12 @@
 #include "exchange/csv_import.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
+#include <optional>
 
 #include "platform/grid/datawindow.h"
 #include "platform/grid/grid_import.h"
 #include "platform/textfile/textfile.h"
+#include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"
 
@@ -87,7 +87,7 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
     std::vector<QStringView> fields;
     grid_import::record_reader records(file, grid_import::quoting::csv);
     dw->set_redraw(false);
-    qApp->installEventFilter(this);
+    std::optional<ui::input_hold> hold(std::in_place, [this] { stop_requested_ = true; });
     since_breath_.start();
     for (;;) {
         const int got = records.next(fields);
@@ -131,7 +131,7 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
         break;
     }
     dw->announce_held_rows();  // the rows before the line that stopped it stay
-    qApp->removeEventFilter(this);
+    hold.reset();
     page_->st_1->setText(QString::number(lines_read));
     dw->set_redraw(true);
     return reason;
@@ -145,28 +145,4 @@ void csv_import::breathe(long lines_read) {
     }
     ui::process_pending_events();
     since_breath_.restart();
-}
-
-bool csv_import::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-                stop_requested_ = true;
-            }
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::Drop:
-            return true;  // no command may change the grid while its rows arrive
-        case QEvent::Close:
-            return watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
-        default:
-            return QObject::eventFilter(watched, event);
-    }
 }

@@ -31,9 +31,6 @@ class csv_import : public QObject {
     static constexpr int breath_millis = 20;
     static constexpr long clock_lines = 64;  // lines between two looks at the clock
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     // Reads and appends the lines; the log's reason line when it stopped at a line, else "".
     QString import_lines(const QString& path, bool& opened);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/constants.h"
@@ -267,8 +268,128 @@ TEST_F(table_editing, two_equal_rows_without_a_key_are_not_both_changed_by_one_e
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_TRUE(boxes.shown()[0].text.contains("2 行が更新の対象になりました"));
     EXPECT_EQ(log(), "COMMIT...エラー\r\n" + counts(0, 0, 0) + "(要ROLLBACK)\r\n");
-    trigger("m_rollback");
+    commit(false);  // a COMMIT now writes nothing of the refused statement
     EXPECT_EQ(read_back("SELECT a, b FROM twice").join(","), "1|same,1|same");
+}
+
+TEST_F(table_editing, a_failure_other_than_a_missing_name_is_not_retried_on_another_table) {
+    // Without its quotes "Emp" reads as emp, and "emp copy" as emp with the alias copy.
+    db = test_support::make_pg_database();
+    {
+        raw_connection setup(db.connect_string());
+        setup.exec("CREATE TABLE emp (id INTEGER PRIMARY KEY, sal INTEGER)");
+        setup.exec("INSERT INTO emp VALUES (1, 1)");
+        for (const char* table : {"\"Emp\"", "\"emp copy\""}) {
+            setup.exec(QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, sal INTEGER "
+                               "CHECK (sal < 100))")
+                           .arg(table));
+            setup.exec(QString("INSERT INTO %1 VALUES (1, 1)").arg(table));
+        }
+    }
+    connect_as(kavot::dbms_other, db);
+    for (const char* table : {"\"Emp\"", "\"emp copy\""}) {
+        SCOPED_TRACE(table);
+        {
+            // The change of the first round is dropped.
+            scripted_boxes discard(std::deque<int>(grid()->modified_count() > 0 ? 1 : 0, 1));
+            type_and_run(QString("SELECT id, sal FROM %1").arg(table));
+        }
+        ASSERT_EQ(grid()->row_count(), 1);
+        edit(1, 2, "500");
+        page()->mle_1->clear();
+        scripted_boxes boxes({1, 1});
+        commit();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.contains("23514")) << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(log(), "COMMIT...エラー\r\n" + counts(0, 0, 0) + "(要ROLLBACK)\r\n");
+        scripted_boxes yes({1});
+        trigger("m_rollback");
+    }
+    EXPECT_EQ(read_back("SELECT sal FROM emp"), QStringList{"1"});
+}
+
+TEST_F(table_editing, a_failing_row_is_sent_once) {
+    // A trigger counts every attempt in a sequence, which no rollback takes back.
+    db = test_support::make_pg_database();
+    {
+        raw_connection setup(db.connect_string());
+        setup.exec("CREATE SEQUENCE attempts");
+        setup.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10))");
+        setup.exec("INSERT INTO t VALUES (1, 'a')");
+        setup.exec(
+            "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$BEGIN PERFORM nextval('attempts'); RAISE EXCEPTION 'refused'; END$$");
+        setup.exec("CREATE TRIGGER r BEFORE UPDATE ON t FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+    connect_as(kavot::dbms_other, db);
+    type_and_run("SELECT id, v FROM t");
+    edit(1, 2, "b");
+    page()->mle_1->clear();
+    scripted_boxes boxes({1, 1});
+    commit();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains("refused")) << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(log(), "COMMIT...エラー\r\n" + counts(0, 0, 0) + "(要ROLLBACK)\r\n");
+    EXPECT_EQ(read_back("SELECT last_value FROM attempts"), QStringList{"1"});
+}
+
+TEST_F(table_editing, a_key_is_matched_by_its_exact_name_where_the_database_keeps_case) {
+    // The key is id; "ID" is another column whose value two rows share.
+    db = test_support::make_pg_database();
+    {
+        raw_connection setup(db.connect_string());
+        setup.exec(R"(CREATE TABLE k ("ID" INTEGER, id INTEGER PRIMARY KEY, v VARCHAR(10)))");
+        setup.exec("INSERT INTO k VALUES (1, 1, 'x')");
+        setup.exec("INSERT INTO k VALUES (1, 2, 'y')");
+    }
+    connect_as(kavot::dbms_other, db);
+    type_and_run(R"(SELECT "ID", v FROM k ORDER BY id)");
+    ASSERT_EQ(grid()->row_count(), 2);
+    edit(1, 2, "changed");
+    page()->mle_1->clear();
+    scripted_boxes boxes;  // any box fails the test
+    commit();
+    EXPECT_EQ(log(), "COMMIT...完了\r\n" + counts(1, 0, 0));
+    EXPECT_EQ(read_back("SELECT id, v FROM k ORDER BY id").join(","), "1|changed,2|y");
+}
+
+TEST_F(table_editing, a_commit_waiting_for_a_locked_row_shows_its_progress_and_esc_stops_it) {
+    pg_t();
+    raw_connection locker(db.connect_string(), false);
+    locker.exec("UPDATE t SET name = 'locked' WHERE id = 2");  // holds row 2 until it ends
+    edit(1, 2, "A");
+    edit(2, 2, "B");
+    edit(3, 2, "C");
+    page()->mle_1->clear();
+    // While the commit waits, the window's timers run: once the status line shows the first
+    // row sent and the server shows the session waiting for the lock, Esc.
+    raw_connection watcher(db.connect_string());
+    QString status_seen;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!status_seen.isEmpty()) {
+            return;
+        }
+        const QStringList waiting =
+            watcher.rows("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
+        if (waiting == QStringList{"1"} && page()->st_1->text() == "1") {
+            status_seen = page()->st_1->text();
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        }
+    });
+    ticker.start(20);
+    const QString status_before = page()->st_1->text();
+    scripted_boxes boxes;  // a stop by the user shows no message
+    commit();
+    ticker.stop();
+    EXPECT_EQ(status_seen, "1");
+    EXPECT_EQ(page()->st_1->text(), status_before);
+    EXPECT_EQ(log(), "COMMIT...キャンセル\r\n" + counts(1, 0, 0) + "(要ROLLBACK)\r\n");
+    EXPECT_EQ(grid()->modified_count(), 3);
+    locker.rollback();
+    EXPECT_EQ(read_back("SELECT id, name FROM t ORDER BY id").join(","), "1|a,2|b,3|c");
+    scripted_boxes yes({1});
+    trigger("m_rollback");
 }
 
 TEST_F(table_editing, a_failed_commit_says_so_and_the_grid_keeps_its_changes) {
@@ -544,24 +665,6 @@ TEST_F(table_editing, the_keys_work_while_a_cell_is_being_edited) {
     wait_for_retrieve();
     EXPECT_EQ(grid()->column_count(), 5);
     EXPECT_EQ(log(), "3件 表示されました\r\n");
-}
-
-TEST(grid_commit_text, the_retry_drops_the_first_pair_of_double_quotes) {
-    const struct {
-        const char* sql;
-        const char* retry;
-    } cases[] = {
-        {R"(UPDATE "EMP" SET "SAL" = 1 WHERE "EMPNO" = 2)",
-         R"(UPDATE EMP SET "SAL" = 1 WHERE "EMPNO" = 2)"},
-        {R"(INSERT INTO "scott"."emp" ("a") VALUES (1))",
-         R"(INSERT INTO scott."emp" ("a") VALUES (1))"},
-        {R"(DELETE FROM "" WHERE "a" = 1)", R"(DELETE FROM " WHERE a" = 1)"},  // from the 2nd on
-        {R"(DELETE FROM t WHERE a = '"')", R"(DELETE FROM t WHERE a = '"')"},  // no pair
-        {"DELETE FROM t", "DELETE FROM t"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(grid_commit::without_first_quotes(c.sql), c.retry) << c.sql;
-    }
 }
 
 }  // namespace

@@ -322,7 +322,7 @@ TEST_F(sql_exec, a_grid_is_built_editable_with_its_update_settings) {
 
     type_and_run("SELECT empno, ename, wide FROM emp");
     EXPECT_EQ(sqlca().DBParm, parameters);  // synchronous: no Async parameter
-    EXPECT_EQ(grid()->update_table(), "emp");
+    EXPECT_EQ(grid()->update_table(), R"("public"."emp")");
     EXPECT_TRUE(grid()->column_key(1));
     EXPECT_FALSE(grid()->column_key(2));  // the key the description found is kept
     EXPECT_TRUE(grid()->update_key_in_place());

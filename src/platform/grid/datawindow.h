@@ -10,7 +10,8 @@
 //    is rejected without a message and the focus may leave (the handler may set the cell);
 //  - db_error: 0 = the grid shows its message, 1 = no message;
 //  - sql_preview: 0 = the grid sends the statement (the text as the handler left it), 1 = the
-//    update stops here and fails, 2 = the grid skips it and counts it as sent.
+//    update stops here and fails, 2 = the grid skips it and counts it as sent. The statements
+//    before it may still be on their way to the database.
 // Element names: "datawindow" when a mouse event hit no element.
 
 #include <QString>
@@ -86,7 +87,14 @@ class datawindow : public QWidget {
     // success, -1 on failure; `accept` takes the cell being edited first, `reset_flags` clears
     // the change marks after success (never after a failure).
     // (Not named update: that is QWidget's repaint.)
+    // The statements are sent on a thread of their own: meanwhile this thread paints, runs
+    // timers and notifications and drops the user's input, but Esc stops the sending between
+    // two statements and cancels the one waiting (no message; update_stopped() tells).
+    // update_progress reports the statements sent every so often.
     int update_rows(bool accept = true, bool reset_flags = true);
+    // The last update_rows was stopped by Esc.
+    bool update_stopped() const { return update_stopped_; }
+    static constexpr int progress_millis = 100;
 
     // ---- rows and cells ----
     long row_count() const { return storage_.row_count() - held_rows_; }
@@ -198,7 +206,11 @@ class datawindow : public QWidget {
     QString pointer() const { return description_.pointer; }
     void set_pointer(const QString& pointer);
     QString update_table() const { return description_.update_table; }
-    void set_update_table(const QString& table) { description_.update_table = table; }
+    // A name as SQL writes it (s1.t, "a.b"); its key is no longer known to be the primary one.
+    void set_update_table(const QString& table) {
+        description_.update_table = table;
+        description_.key_is_primary = false;
+    }
     bool update_key_in_place() const { return description_.update_key_in_place; }
     void set_update_key_in_place(bool on) { description_.update_key_in_place = on; }
     int update_where() const { return description_.update_where; }
@@ -263,6 +275,8 @@ class datawindow : public QWidget {
     void update_start();
     void sql_preview(grid_statement_kind kind, long row, QString* sql, int* answer);
     void update_end(long inserted, long updated, long deleted);
+    // While update_rows sends: the statements sent so far, every so often.
+    void update_progress(long sent);
 
     void clicked(int x, int y, long row, const QString& element, int* answer);
     void double_clicked(int x, int y, long row, const QString& element);
@@ -309,6 +323,7 @@ class datawindow : public QWidget {
     long current_row_ = 0;
     int current_column_ = 0;
     bool retrieving_ = false;
+    bool update_stopped_ = false;   // the last update was stopped by Esc
     std::uint64_t generation_ = 0;  // of the running retrieve; late batches of older ones drop
     bool redraw_ = true;
     bool in_item_error_ = false;

@@ -48,6 +48,7 @@ bool datawindow::column_key(int column) const {
 void datawindow::set_column_key(int column, bool on) {
     if (column_ok(column)) {
         description_.columns[column - 1].key = on;
+        description_.key_is_primary = false;  // a key set by hand may find several rows
     }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/grid/grid_literals.h"
+#include "platform/grid/grid_update.h"
 #include "platform/session/odbc_diag.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
@@ -284,8 +286,35 @@ QString text_attribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
     return name_text(buffer, length / SQLLEN(sizeof(SQLWCHAR)), 512);
 }
 
-// Primary-key column names of a table; empty when it has none or the driver cannot tell.
-QSet<QString> primary_key(SQLHDBC dbc, const QString& schema, const QString& table) {
+// A column name as names are compared: as it is where the database keeps the case of names
+// (with columns "ID" and id, id alone may be the key), else in lower case.
+QString case_of(const QString& name, bool keeps_case) {
+    return keeps_case ? name : name.toLower();
+}
+
+// Whether the database tells names apart by case: PostgreSQL and Oracle do (in quotes), SQLite
+// and SQL Server (as installed) do not; any other as its driver says.
+bool database_keeps_case(SQLHDBC dbc, sql_product product) {
+    switch (product) {
+        case sql_product::postgresql:
+        case sql_product::oracle:
+            return true;
+        case sql_product::sqlite:
+        case sql_product::sqlserver:
+            return false;
+        case sql_product::other:
+            break;
+    }
+    SQLUSMALLINT quoted_case = 0;
+    return SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_QUOTED_IDENTIFIER_CASE, &quoted_case,
+                                     sizeof quoted_case, nullptr)) &&
+           quoted_case == SQL_IC_SENSITIVE;
+}
+
+// Primary-key column names of a table (case_of); empty when it has none or the driver cannot
+// tell.
+QSet<QString> primary_key(SQLHDBC dbc, const QString& schema, const QString& table,
+                          bool keeps_case) {
     QSet<QString> keys;
     statement_guard guard;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
@@ -301,7 +330,7 @@ QSet<QString> primary_key(SQLHDBC dbc, const QString& schema, const QString& tab
     while (SQL_SUCCEEDED(SQLFetch(guard.stmt))) {
         const QString name = odbc::column_text(guard.stmt, 4).value_or(QString());
         if (!name.isEmpty()) {
-            keys.insert(name.toLower());
+            keys.insert(case_of(name, keeps_case));
         }
     }
     return keys;
@@ -321,6 +350,7 @@ QString element_name(const QString& text) {
 grid_description describe_select(transaction& session, const QString& sql,
                                  const QString& presentation, QString& error) {
     error.clear();
+    const sql_product product = session_product(session);  // asks the connection itself
     // A fetch running on its own thread holds the connection until it ends: waiting for it
     // here would freeze the user interface, so the description is refused instead.
     std::unique_lock lock(session.operation_mutex(), std::try_to_lock);
@@ -350,10 +380,10 @@ grid_description describe_select(transaction& session, const QString& sql,
         return {};
     }
 
+    const bool keeps_case = database_keeps_case(dbc, product);
     grid_description d;
     d.select = sql;
-    QString schema;
-    QSet<QString> tables;
+    QSet<QStringList> tables;  // catalog, schema, table
     QSet<QString> used_names;
     int computed = 0;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
@@ -391,10 +421,10 @@ grid_description describe_select(transaction& session, const QString& sql,
         } else {
             c.name = element_name(c.base_column.toLower());
             c.dbname = c.base_table + "." + c.base_column;
-            tables.insert(c.base_table);
-            if (schema.isEmpty()) {
-                schema = text_attribute(guard.stmt, i, SQL_DESC_SCHEMA_NAME);
-            }
+            // The same table name in two schemas (or databases) is two tables.
+            tables.insert(QStringList{text_attribute(guard.stmt, i, SQL_DESC_CATALOG_NAME),
+                                      text_attribute(guard.stmt, i, SQL_DESC_SCHEMA_NAME),
+                                      c.base_table});
         }
         // Element names are unique in the grid: a second "id" of a join becomes "id_2".
         for (int n = 2; used_names.contains(c.name) || used_names.contains(c.name + "_h"); ++n) {
@@ -416,19 +446,24 @@ grid_description describe_select(transaction& session, const QString& sql,
     // its key. A key column missing (or hidden behind an alias the driver reports as the base
     // column's name) would leave rows no statement can find.
     if (tables.size() == 1) {
-        const QString table = *tables.begin();
-        const QSet<QString> keys = primary_key(dbc, schema, table);
+        QStringList table = *tables.begin();
+        const QSet<QString> keys = primary_key(dbc, table[1], table[2], keeps_case);
         QSet<QString> present;
         for (const grid_column& c : d.columns) {
-            if (!c.computed && keys.contains(c.base_column.toLower())) {
-                present.insert(c.base_column.toLower());
+            if (!c.computed && keys.contains(case_of(c.base_column, keeps_case))) {
+                present.insert(case_of(c.base_column, keeps_case));
             }
         }
         if (!keys.isEmpty() && present == keys) {
-            d.update_table = table;
+            // PostgreSQL's catalog is the connected database, and cannot name another.
+            if (product == sql_product::postgresql) {
+                table[0].clear();
+            }
+            d.update_table = qualified_name(table);
+            d.key_is_primary = true;
             for (grid_column& c : d.columns) {
                 c.update = !c.computed;
-                c.key = !c.computed && keys.contains(c.base_column.toLower());
+                c.key = !c.computed && keys.contains(case_of(c.base_column, keeps_case));
             }
         }
     }

@@ -104,7 +104,11 @@ struct grid_description {
     int detail_top_margin = 0;
     int detail_bottom_margin = 0;
 
-    QString update_table = QStringLiteral("?");  // "?": no updatable table
+    // The table as SQL writes its name: qualified and quoted by describe_select, as the query
+    // wrote it when the worksheet takes it from the FROM clause. "?": no updatable table.
+    QString update_table = QStringLiteral("?");
+    // The key columns are the update table's whole primary key, as the catalog told.
+    bool key_is_primary = false;
     bool update_key_in_place = false;
     int update_where = 0;  // 0: key columns, 1: key and updatable, 2: key and modified
     QString pointer;       // the grid's own pointer

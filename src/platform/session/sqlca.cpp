@@ -160,12 +160,18 @@ bool option_given(const QString& connect_string, const QStringList& keys) {
 }
 
 // A statement the user sent that ends the transaction (COMMIT, END, ROLLBACK, not ROLLBACK TO
-// a savepoint), or that begins one (BEGIN, also BEGIN IMMEDIATE …).
+// a savepoint nor SQL Server's ROLLBACK TRANSACTION savepoint), or that begins one (BEGIN, also
+// BEGIN IMMEDIATE …).
 bool ends_transaction(const QString& sql) {
     const QStringList words = sql.simplified().toUpper().split(' ');
     const QString& first = words.first();
+    const bool to_savepoint =
+        words.contains(QLatin1String("TO")) ||
+        (words.size() >= 3 &&
+         (words[1] == QLatin1String("TRAN") || words[1] == QLatin1String("TRANSACTION")) &&
+         words[2] != QLatin1String("AND"));
     return first == QLatin1String("COMMIT") || first == QLatin1String("END") ||
-           (first == QLatin1String("ROLLBACK") && !words.contains(QLatin1String("TO")));
+           (first == QLatin1String("ROLLBACK") && !to_savepoint);
 }
 bool begins_transaction(const QString& sql) {
     return sql.simplified().section(' ', 0, 0).compare(QLatin1String("BEGIN"),
@@ -189,16 +195,24 @@ transaction::~transaction() {
 void transaction::succeed() {
     SQLCode = 0;
     SQLErrText.clear();
+    SQLDBCode = 0;
+    SQLState.clear();
 }
 
 void transaction::fail(long code, const QString& text) {
     SQLCode = code;
     SQLErrText = text;
+    SQLDBCode = 0;
+    SQLState.clear();
 }
 
 void transaction::fail_from(SQLSMALLINT handle_type, SQLHANDLE handle) {
-    QString text = failure_text(handle_type, handle);
+    long native = 0;
+    QString state;
+    const QString text = failure_text(handle_type, handle, &native, &state);
     fail(-1, text.isEmpty() ? QStringLiteral("データベースエラーが発生しました。") : text);
+    SQLDBCode = native;
+    SQLState = state;
 }
 
 QString transaction::failure_text(SQLSMALLINT handle_type, SQLHANDLE handle, long* native,

@@ -54,6 +54,10 @@ class transaction {
     long SQLCode = 0;
     QString SQLErrText;
     long SQLNRows = 0;
+    // Of the last failure that came from the database: its own error code and the SQLSTATE of
+    // its first diagnostic record (0 and empty otherwise).
+    long SQLDBCode = 0;
+    QString SQLState;
 
     // connect: SQLCode 0 when connected, negative with SQLErrText on failure; -1 when still
     // connected.

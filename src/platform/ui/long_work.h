@@ -3,6 +3,8 @@
 // event passes that keep the windows painted.
 
 #include <QElapsedTimer>
+#include <QObject>
+#include <functional>
 
 namespace ui {
 
@@ -35,6 +37,23 @@ class breather {
   private:
     int millis_;
     QElapsedTimer clock_;
+};
+
+// Holds back the user's input while alive, for a command that works through data between
+// event passes: keys, clicks, the wheel, drops and the closing of windows are dropped, so that
+// no command can change or replace the data under it; Esc calls `on_escape` (its stop).
+class input_hold : public QObject {
+  public:
+    explicit input_hold(std::function<void()> on_escape);
+    ~input_hold() override;
+    input_hold(const input_hold&) = delete;
+    input_hold& operator=(const input_hold&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    std::function<void()> on_escape_;
 };
 
 }  // namespace ui

@@ -113,7 +113,9 @@ TEST_P(grid_describe, a_single_table_query_names_its_columns_keys_and_update_tab
             {"salary", "emp.salary", pg() ? "decimal(2)" : "decimal(0)", "salary", false, true},
             {"hired", "emp.hired", "date", "hired", false, true},
             {"compute_0001", "compute_0001", pg() ? "long" : "char(255)", "twice", false, false}});
-    EXPECT_EQ(d.update_table, "emp");
+    // Qualified as the driver names the table: PostgreSQL's schema, SQLite's database.
+    EXPECT_EQ(d.update_table, pg() ? R"("public"."emp")" : R"("main"."emp")");
+    EXPECT_TRUE(d.key_is_primary);
     EXPECT_EQ(d.select, "SELECT id, name AS who, salary, hired, id * 2 AS twice FROM emp");
     // Heading labels first, in column order, then the columns.
     const QStringList names = d.element_names();
@@ -137,7 +139,7 @@ TEST_P(grid_describe, an_aliased_key_stays_the_key_only_where_the_driver_names_i
         describe_select(*session_, "SELECT id AS ident, name FROM emp", presentation, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     if (pg()) {
-        EXPECT_EQ(d.update_table, "emp");
+        EXPECT_EQ(d.update_table, R"("public"."emp")");
         EXPECT_TRUE(d.columns[0].key);
         EXPECT_EQ(d.columns[0].dbname, "emp.id");
     } else {
@@ -203,7 +205,7 @@ TEST_P(grid_describe, japanese_names_are_whole_without_trailing_characters) {
     const QString who = pg() ? "氏名" : "名前";
     expect_columns(d, {{"社員番号", "社員.社員番号", "long", "社員番号", true, true},
                        {who, "社員." + who, "char(20)", "名前", false, true}});
-    EXPECT_EQ(d.update_table, "社員");
+    EXPECT_EQ(d.update_table, pg() ? R"("public"."社員")" : R"("main"."社員")");
 }
 
 INSTANTIATE_TEST_SUITE_P(drivers, grid_describe, ::testing::Values(false, true),
