@@ -371,27 +371,13 @@ void measure_selected_copy_pause(long rows) {
     dw->select_row(0, true);
     window.show();
 
-    QElapsedTimer since_tick;
-    double longest_ms = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest_ms = std::max(longest_ms, double(since_tick.nsecsElapsed()) / 1e6);
-        since_tick.restart();
-    });
-    QEventLoop loop;
     QElapsedTimer copy_clock;
     double copy_seconds = 0;
-    QTimer::singleShot(20, [&] {
+    const double longest_ms = longest_pause_of([&] {
         copy_clock.start();
         window.wf_act_exp_clip_selected(false);
         copy_seconds = double(copy_clock.nsecsElapsed()) / 1e9;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
     });
-    since_tick.start();
-    ticker.start();
-    loop.exec();
-    ticker.stop();
     const long lines = long(ui::clipboard_text().count(QStringLiteral("\r\n")));
     std::printf(
         "selected-rows copy of %ld rows: %.2f s, %ld lines on the clipboard, longest "
