@@ -6,16 +6,7 @@ namespace {
 
 using test_support::raw_connection;
 
-class cut_by_dbms : public run_test {
-  protected:
-    void SetUp() override {
-        run_test::SetUp();
-        window->iv_ini.iv_ini_readonly = "NO";
-        db = test_support::make_pg_database();
-        connect_as(kavot::dbms_other, db);
-    }
-    test_support::test_database db;
-};
+using cut_by_dbms = pg_run_test;
 
 // A function whose body holds ";" and a line comment, then a query of it.
 const QString function_script =

@@ -117,3 +117,15 @@ class run_test : public shell_test {
     QString log() const { return page()->uf_get_msg(); }
     QString status() const { return page()->st_1->text(); }
 };
+
+// Editing allowed, connected as "その他" to a PostgreSQL database of the test's own.
+class pg_run_test : public run_test {
+  protected:
+    void SetUp() override {
+        run_test::SetUp();
+        window->iv_ini.iv_ini_readonly = "NO";
+        db = test_support::make_pg_database();
+        connect_as(kavot::dbms_other, db);
+    }
+    test_support::test_database db;
+};

@@ -62,16 +62,7 @@ void PrintTo(const product_case& c, std::ostream* os) {
 INSTANTIATE_TEST_SUITE_P(products, typed_texts, testing::ValuesIn(products),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class typed_texts_pg : public run_test {
-  protected:
-    void SetUp() override {
-        run_test::SetUp();
-        window->iv_ini.iv_ini_readonly = "NO";
-        db = test_support::make_pg_database();
-        connect_as(kavot::dbms_other, db);
-    }
-    test_support::test_database db;
-};
+using typed_texts_pg = pg_run_test;
 
 TEST_F(typed_texts_pg, a_function_body_is_stored_without_carriage_returns) {
     window->iv_ini.iv_ini_cut_by_dbms = "YES";
