@@ -295,7 +295,7 @@ void measure_file_export_pause(save_format format, long rows, int rounds) {
                 texts[std::size_t(c - 1)] = values.item_text(r, c);
                 fields[std::size_t(c - 1)] = texts[std::size_t(c - 1)];
             }
-            dw->hold_import_row(fields);
+            dw->hold_import_row(fields, {});
         }
         dw->announce_held_rows();
     }

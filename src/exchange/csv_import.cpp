@@ -12,16 +12,13 @@
 
 namespace {
 
-// The log's line for the rows whose values went beyond the grid's last column.
-QString surplus_text(long first_line, long lines, int columns) {
-    QString text = QString::number(first_line) + QStringLiteral("行目");
-    if (lines > 1) {
-        text += QStringLiteral("ほか%1行").arg(lines - 1);
+// The start of a log line about some of the lines read: the first one and how many others.
+QString lines_text(const csv_import::line_tally& tally) {
+    QString text = QString::number(tally.first_line) + QStringLiteral("行目");
+    if (tally.lines > 1) {
+        text += QStringLiteral("ほか%1行").arg(tally.lines - 1);
     }
-    return text + QStringLiteral(
-                      ": %1列目から先の値は、データウィンドウに列がないため"
-                      "読み込みませんでした")
-                      .arg(columns + 1);
+    return text + QStringLiteral(": ");
 }
 
 // Values beyond the grid's columns; empty fields there (a line ended by a comma) lose nothing.
@@ -66,8 +63,16 @@ void csv_import::run() {
     if (!reason.isEmpty()) {
         page_->uf_add_msg(reason);
     }
-    if (surplus_lines_ > 0) {
-        page_->uf_add_msg(surplus_text(first_surplus_line_, surplus_lines_, dw->column_count()));
+    if (surplus_.lines > 0) {
+        page_->uf_add_msg(lines_text(surplus_) +
+                          QStringLiteral("%1列目から先の値は、データウィンドウに列がないため"
+                                         "読み込みませんでした")
+                              .arg(dw->column_count() + 1));
+    }
+    if (short_.lines > 0) {
+        page_->uf_add_msg(lines_text(short_) +
+                          QStringLiteral("値が%1列に足りないため、足りない列を NULL にしました")
+                              .arg(dw->column_count()));
     }
     page_->uf_add_msg(QString::number(rows_added_) + QStringLiteral("件 追加しました"));
     page_->uf_add_msg(QStringLiteral("(要COMMIT)"));
@@ -104,12 +109,15 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
             continue;
         } else {
             ++lines_read;
-            if (fields.size() == 1 && fields[0].isEmpty() && columns != 1) {
+            if (fields.size() == 1 && fields[0].isEmpty() && records.empty_texts().empty() &&
+                columns != 1) {
                 // Nothing but TABs: no row, and the import ends there without a reason.
-            } else if (dw->hold_import_row(fields)) {
+            } else if (dw->hold_import_row(fields, records.empty_texts())) {
                 ++rows_added_;
-                if (has_surplus(fields, columns) && surplus_lines_++ == 0) {
-                    first_surplus_line_ = records.line();
+                if (has_surplus(fields, columns)) {
+                    surplus_.count(records.line());
+                } else if (fields.size() < std::size_t(columns)) {
+                    short_.count(records.line());
                 }
                 // The clock is read every few lines: reading it costs as much as a line.
                 if (lines_read % clock_lines == 0 && since_breath_.elapsed() >= breath_millis) {

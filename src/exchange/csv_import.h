@@ -3,9 +3,11 @@
 // the rows appended to the worksheet's grid a batch at a time (at each breath of the window).
 // Every comma separates two values and TABs are deleted, except in a value that begins with a
 // double quote: it is read as the CSV export writes it, up to its closing quote, with its commas,
-// line breaks, TABs and doubled quotes (""). Other double quotes stay data. Values beyond the
-// grid's columns are not read, and the log says from which line. Reading stops at the first line
-// the grid refuses or the file's code page cannot decode; the rows before it stay.
+// line breaks, TABs and doubled quotes (""). Other double quotes stay data. An empty field is
+// NULL, a quoted one ("") an empty text. Values beyond the grid's columns are not read, and a
+// line with fewer values than columns leaves the rest NULL: the log names such lines. Reading stops
+// at the first line the grid refuses or the file's code page cannot decode; the rows before it
+// stay.
 //
 // A long file keeps the window alive: pending events are let through on a time budget, and Esc
 // stops the import between two lines. While it runs, other input is held back, so that no
@@ -31,6 +33,17 @@ class csv_import : public QObject {
     static constexpr int breath_millis = 20;
     static constexpr long clock_lines = 64;  // lines between two looks at the clock
 
+    // Lines of one kind among those read: the first, and how many.
+    struct line_tally {
+        long first_line = 0;
+        long lines = 0;
+        void count(long line) {
+            if (lines++ == 0) {
+                first_line = line;
+            }
+        }
+    };
+
   private:
     // Reads and appends the lines; the log's reason line when it stopped at a line, else "".
     QString import_lines(const QString& path, bool& opened);
@@ -41,7 +54,7 @@ class csv_import : public QObject {
     bool stop_requested_ = false;
     bool stopped_ = false;  // by Esc or a line that failed
     long rows_added_ = 0;
-    long surplus_lines_ = 0;  // added rows whose line held values beyond the last column
-    long first_surplus_line_ = 0;
+    line_tally surplus_;  // added rows whose line held values beyond the last column
+    line_tally short_;    // added rows whose line held fewer values than columns
     QElapsedTimer since_breath_;
 };

@@ -18,7 +18,7 @@ void show_added_rows(datawindow* dw, long old_count) {
 
 }  // namespace
 
-void import_tabtext_file(u_tabpage& page, bool p_head) {
+void import_tabtext_file(u_tabpage& page, bool p_head, bool empty_text_is_null) {
     datawindow* dw = page.dw_1;
     const long old_count = dw->row_count();
     const long first_line = p_head ? 2 : 1;
@@ -36,6 +36,11 @@ void import_tabtext_file(u_tabpage& page, bool p_head) {
     if (result >= 0) {
         show_added_rows(dw, old_count);
         page.uf_add_msg(QStringLiteral("完了"));
+        if (dw->import_nulled_texts() > 0 && !empty_text_is_null) {
+            page.uf_add_msg(QStringLiteral("文字列の列の空の値 %1 件を NULL にしました"
+                                           "（ﾀﾌﾞ区切りtxtでは空の文字列も NULL も空の値です）")
+                                .arg(dw->import_nulled_texts()));
+        }
         page.uf_add_msg(QString::number(result) + QStringLiteral("件 追加しました"));
         page.uf_add_msg(QStringLiteral("(要COMMIT)"));
         return;

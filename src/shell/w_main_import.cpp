@@ -1,8 +1,10 @@
 // The import commands of the main window: each works on the selected page's grid.
 #include "exchange/csv_import.h"
 #include "exchange/import_commands.h"
+#include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "shell/w_main.h"
+#include "worksheet/connection_dialect.h"
 #include "worksheet/u_tabpage.h"
 
 namespace {
@@ -27,7 +29,8 @@ void w_main::wf_act_imp_csv(bool p_head) {
 
 void w_main::wf_act_imp_tabtext(bool p_head) {
     if (import_may_start(*this)) {
-        import_tabtext_file(*wf_get_tabpage(), p_head);
+        import_tabtext_file(*wf_get_tabpage(), p_head,
+                            is_oracle_connection(wf_get_dbms(), sqlca()));
     }
 }
 

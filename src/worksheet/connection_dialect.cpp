@@ -8,12 +8,10 @@ sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, tra
     if (!ini_settings::is_on(ini.iv_ini_cut_by_dbms)) {
         return sql_dialect::standard;
     }
-    // The product chosen for the connection, else the one its driver names.
-    const sql_product product = session_product(session);
-    if (dbms == kavot::dbms_oracle || product == sql_product::oracle) {
+    if (is_oracle_connection(dbms, session)) {
         return sql_dialect::oracle;
     }
-    switch (product) {
+    switch (session_product(session)) {
         case sql_product::postgresql:
             return sql_dialect::postgresql;
         case sql_product::sqlite:
@@ -21,4 +19,8 @@ sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, tra
         default:
             return sql_dialect::standard;
     }
+}
+
+bool is_oracle_connection(const QString& dbms, transaction& session) {
+    return dbms == kavot::dbms_oracle || session_product(session) == sql_product::oracle;
 }

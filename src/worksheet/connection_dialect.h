@@ -12,3 +12,7 @@ class transaction;
 // for the product chosen in the connection window (`dbms`) or named by the driver, PostgreSQL
 // or SQLite when the driver names it.
 sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, transaction& session);
+
+// Whether the connection is to Oracle: the product chosen in the connection window (`dbms`) or
+// the one its driver names. Oracle keeps an empty text as NULL.
+bool is_oracle_connection(const QString& dbms, transaction& session);

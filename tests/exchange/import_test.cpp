@@ -97,7 +97,7 @@ TEST_P(import_test, csv_files_add_a_row_a_line_and_report_in_the_log) {
         {"quoted as the export writes: commas, doubled quotes, TABs, line breaks",
          false,
          "1,\"a,b\",\"say \"\"hi\"\"\"\r\n2,\"L1\r\nL2\",\"x\ny\"\r\n3,\"t\tu\",\"\"\r\n",
-         {"1|a,b|say \"hi\"", "2|L1\r\nL2|x\ny", "3|t\tu|<null>"},
+         {"1|a,b|say \"hi\"", "2|L1\r\nL2|x\ny", "3|t\tu|"},
          "インポート...完了\r\n3件 追加しました\r\n(要COMMIT)\r\n"},
         {"a refused line is named by its first line after a value over two lines",
          false,
@@ -109,8 +109,9 @@ TEST_P(import_test, csv_files_add_a_row_a_line_and_report_in_the_log) {
          false,
          "1,a\r\n2,\"b\r\n3,c\r\n",
          {"1|a|<null>"},
-         "インポート...未完\r\n2行目: 二重引用符で囲んだ値が正しく閉じていません\r\n1件 "
-         "追加しました\r\n(要COMMIT)\r\n"},
+         "インポート...未完\r\n2行目: 二重引用符で囲んだ値が正しく閉じていません\r\n"
+         "1行目: 値が3列に足りないため、足りない列を NULL にしました\r\n"
+         "1件 追加しました\r\n(要COMMIT)\r\n"},
         {"data after a closing quote",
          false,
          "1,\"a\"b,c\r\n",
@@ -129,6 +130,24 @@ TEST_P(import_test, csv_files_add_a_row_a_line_and_report_in_the_log) {
          {"1|a|b", "2|c|d"},
          "インポート...完了\r\n2行目: 4列目から先の値は、データウィンドウに列がないため"
          "読み込みませんでした\r\n2件 追加しました\r\n(要COMMIT)\r\n"},
+        {"lines with fewer values than columns are named by line, the rest NULL",
+         false,
+         "1,a,b\r\n2,c\r\n3\r\n4,d,e\r\n5,,\r\n",
+         {"1|a|b", "2|c|<null>", "3|<null>|<null>", "4|d|e", "5|<null>|<null>"},
+         "インポート...完了\r\n2行目ほか1行: 値が3列に足りないため、足りない列を NULL "
+         "にしました\r\n5件 追加しました\r\n(要COMMIT)\r\n"},
+        {"both: values beyond the columns and lines short of them",
+         false,
+         "1,a,b,c\r\n2\r\n",
+         {"1|a|b", "2|<null>|<null>"},
+         "インポート...完了\r\n1行目: 4列目から先の値は、データウィンドウに列がないため"
+         "読み込みませんでした\r\n2行目: 値が3列に足りないため、足りない列を NULL "
+         "にしました\r\n2件 追加しました\r\n(要COMMIT)\r\n"},
+        {"an empty field is NULL, a quoted empty one an empty text",
+         false,
+         "1,,\"\"\r\n2,\"\",\r\n3,\"\",\"\"\r\n",
+         {"1|<null>|", "2||<null>", "3||"},
+         "インポート...完了\r\n3件 追加しました\r\n(要COMMIT)\r\n"},
         {"no data lines",
          true,
          "ID,NAME,NOTE\r\n",
@@ -138,13 +157,16 @@ TEST_P(import_test, csv_files_add_a_row_a_line_and_report_in_the_log) {
          false,
          "1,a\r\n2,b\r\n3,c\r\nabc,d\r\n5,e\r\n",
          {"1|a|<null>", "2|b|<null>", "3|c|<null>"},
-         "インポート...未完\r\n4行目 1列目: 「abc」は列の型に合いません\r\n" + added3},
+         "インポート...未完\r\n4行目 1列目: 「abc」は列の型に合いません\r\n"
+         "1行目ほか2行: 値が3列に足りないため、足りない列を NULL にしました\r\n" +
+             added3},
         {"bytes that are no cp932 stop at their line",
          true,
          "ID\r\n1,a\r\n2,\x82\r\n3,c\r\n",
          {"1|a|<null>"},
-         "インポート...未完\r\n3行目: cp932 の文字でないバイトがあります\r\n1件 追加しました\r\n("
-         "要COMMIT)\r\n"},
+         "インポート...未完\r\n3行目: cp932 の文字でないバイトがあります\r\n"
+         "2行目: 値が3列に足りないため、足りない列を NULL にしました\r\n"
+         "1件 追加しました\r\n(要COMMIT)\r\n"},
         {"a UTF-8 file",
          false,
          QString("1,日本語\r\n").toUtf8(),
@@ -241,6 +263,10 @@ TEST_P(import_test, every_import_needs_a_result_in_the_selected_worksheet) {
     }
 }
 
+const QString nulled3 =
+    "文字列の列の空の値 3 件を NULL にしました（ﾀﾌﾞ区切りtxtでは空の文字列も NULL "
+    "も空の値です）\r\n";
+
 TEST_P(import_test, tab_text_files_report_their_rows_or_why_they_added_none) {
     struct tabtext_case {
         const char* name;
@@ -257,6 +283,13 @@ TEST_P(import_test, tab_text_files_report_their_rows_or_why_they_added_none) {
          "ID\tNAME\tNOTE\r\n1\ta\t\"x\ty\"\r\n2\r\n",
          {"1|a|x\ty", "2|<null>|<null>"},
          "インポート...完了\r\n2件 追加しました\r\n(要COMMIT)\r\n",
+         {}},
+        {"empty values of text columns are counted as made NULL; missing ones are not",
+         "m_txt_off_in",
+         "in.txt",
+         "1\t\t\r\n\tb\t\r\n3\r\n",
+         {"1|<null>|<null>", "<null>|b|<null>", "3|<null>|<null>"},
+         "インポート...完了\r\n" + nulled3 + "3件 追加しました\r\n(要COMMIT)\r\n",
          {}},
         {"an empty file",
          "m_txt_off_in",
@@ -307,6 +340,27 @@ TEST_P(import_test, tab_text_files_report_their_rows_or_why_they_added_none) {
         EXPECT_EQ(dialogs.shown()[0].title, "開く");
         EXPECT_EQ(dialogs.shown()[0].default_suffix, "txt");
         EXPECT_EQ(dialogs.shown()[0].filter, "ﾀﾌﾞ区切りﾃｷｽﾄ (*.txt)");
+    }
+}
+
+// Oracle keeps an empty text as NULL: the empty values of a tab text lose nothing there.
+TEST_P(import_test, a_tab_text_import_counts_no_empty_values_on_a_connection_chosen_as_oracle) {
+    const struct {
+        QString product;
+        QString log;
+    } cases[] = {
+        {kavot::dbms_other,
+         "インポート...完了\r\n" + nulled3 + "2件 追加しました\r\n(要COMMIT)\r\n"},
+        {kavot::dbms_oracle, "インポート...完了\r\n2件 追加しました\r\n(要COMMIT)\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product.toStdString());
+        connect_as(c.product, db_);
+        show("SELECT id, name, note FROM c");
+        scripted_file_dialogs dialogs({write_file("in.txt", "1\t\t\r\n2\tb\t\r\n")});
+        choose("m_txt_off_in");
+        EXPECT_EQ(rows_of(grid()), (QStringList{"1|<null>|<null>", "2|b|<null>"}));
+        EXPECT_EQ(tail(), c.log);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
+#include "support/exported_files.h"
 #include "worksheet/run_fixture.h"
 
 namespace {
@@ -90,6 +91,67 @@ TEST_P(round_trip_test, an_exported_file_imports_and_commits_to_the_same_rows) {
         grid()->reset_update();
         type_and_run(select);
         EXPECT_EQ(rows_of(grid()), exported);
+    }
+}
+
+// CSV tells an empty text from NULL ("" and an empty field), so a copy into a NOT NULL column
+// commits; tab text writes both as an empty field, and its import says how many became NULL.
+TEST_P(round_trip_test, an_empty_text_and_null_come_back_apart_from_csv_and_counted_from_tab_text) {
+    raw_connection setup(db_.connect_string());
+    const QString columns = "(id INTEGER PRIMARY KEY, t VARCHAR(20) NOT NULL, u VARCHAR(20))";
+    setup.exec("CREATE TABLE words " + columns);
+    setup.exec("CREATE TABLE words_csv " + columns);
+    setup.exec("CREATE TABLE words_txt (id INTEGER PRIMARY KEY, t VARCHAR(20), u VARCHAR(20))");
+    setup.exec("INSERT INTO words VALUES (1, '', NULL), (2, 'x', ''), (3, '', ''), (4, 'y', NULL)");
+    const QStringList original{"1||<null>", "2|x|", "3||", "4|y|<null>"};
+    ASSERT_EQ(setup.rows("SELECT * FROM words ORDER BY id"), original);
+
+    const struct {
+        const char* mode;
+        const char* file;
+        const char* table;
+        void (w_main::*import)(bool);
+        QByteArray written;
+        QStringList committed;
+        QString log;  // the lines between "完了" and the count
+    } formats[] = {
+        {"csv_head_off", "words.csv", "words_csv", &w_main::wf_act_imp_csv,
+         "1,\"\",\r\n2,x,\"\"\r\n3,\"\",\"\"\r\n4,y,\r\n", original, ""},
+        {"tabtext_head_off",
+         "words.txt",
+         "words_txt",
+         &w_main::wf_act_imp_tabtext,
+         "1\t\t\r\n2\tx\t\r\n3\t\t\r\n4\ty\t\r\n",
+         {"1|<null>|<null>", "2|x|<null>", "3|<null>|<null>", "4|y|<null>"},
+         "文字列の列の空の値 6 件を NULL にしました（ﾀﾌﾞ区切りtxtでは空の文字列も NULL "
+         "も空の値です）\r\n"},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.mode);
+        type_and_run("SELECT * FROM words ORDER BY id");
+        const QString file = folder.filePath(f.file);
+        {
+            scripted_boxes boxes;
+            scripted_file_dialogs dialogs({file});
+            window->wf_act_exp_file(f.mode);
+        }
+        EXPECT_EQ(test_support::file_bytes(file), f.written);
+
+        type_and_run(QString("SELECT * FROM %1 ORDER BY id").arg(f.table));
+        const QString log_before = log();
+        {
+            scripted_boxes boxes;
+            scripted_file_dialogs dialogs({file});
+            (window.get()->*f.import)(false);
+        }
+        EXPECT_EQ(log().mid(log_before.size()),
+                  "インポート...完了\r\n" + f.log + "4件 追加しました\r\n(要COMMIT)\r\n");
+        EXPECT_EQ(rows_of(grid()), f.committed);
+        ASSERT_EQ(grid()->update_rows(), 1);
+        sqlca().commit();
+        ASSERT_EQ(sqlca().SQLCode, 0) << sqlca().SQLErrText.toStdString();
+        grid()->reset_update();
+        EXPECT_EQ(setup.rows(QString("SELECT * FROM %1 ORDER BY id").arg(f.table)), f.committed);
     }
 }
 

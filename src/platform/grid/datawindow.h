@@ -163,11 +163,16 @@ class datawindow : public QWidget {
     // The clipboard's text (0 when it holds none).
     long import_clipboard(long first_line = 1);
     const grid_import::failure& import_failure() const { return import_failure_; }
+    // The empty fields the last import_string/file/clipboard made NULL in text columns: tab text
+    // writes an empty text and NULL alike, so each may have been an empty text.
+    long import_nulled_texts() const { return nulled_texts_; }
     // For an import that reads its own lines (the CSV command): converts one row of fields and
     // holds it back after the others, not yet a row of the grid (false when a field is refused:
     // import_failure() names it, and the row is not held); announce_held_rows() makes the rows
-    // held so far the grid's, in one announcement, and returns their count.
-    bool hold_import_row(const std::vector<QStringView>& fields);
+    // held so far the grid's, in one announcement, and returns their count. `empty_texts`: the
+    // fields that are empty texts, not NULL (see append_text_row).
+    bool hold_import_row(const std::vector<QStringView>& fields,
+                         const std::vector<std::size_t>& empty_texts);
     long announce_held_rows();
 
     // ---- attributes ----
@@ -314,8 +319,10 @@ class datawindow : public QWidget {
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
     long import_records(grid_import::record_reader& reader, long first_line);
     // Converts one record into the storage after the others and holds it there; false (and
-    // nothing held) when a field is refused.
-    bool hold_row(const QStringView* fields, std::size_t count);
+    // nothing held) when a field is refused. `empty_texts` and `nulled_texts` as append_text_row
+    // takes them.
+    bool hold_row(const QStringView* fields, std::size_t count,
+                  const std::vector<std::size_t>* empty_texts, long* nulled_texts);
 
     grid_description description_;
     grid_storage storage_;
@@ -336,7 +343,8 @@ class datawindow : public QWidget {
     QString null_marker_;
     QString pending_text_;
     grid_import::failure import_failure_;  // of the last import
-    long held_rows_ = 0;  // imported rows at the storage's end that no view has been told of
+    long held_rows_ = 0;     // imported rows at the storage's end that no view has been told of
+    long nulled_texts_ = 0;  // of the last import_records
     long range_first_row_ = 0, range_last_row_ = 0;
     int range_first_column_ = 0, range_last_column_ = 0;
 

@@ -37,6 +37,7 @@ long datawindow::import_clipboard(long first_line) {
 
 long datawindow::import_records(grid_import::record_reader& reader, long first_line) {
     import_failure_ = {};
+    nulled_texts_ = 0;
     if (!has_description() || retrieving_) {
         import_failure_.code = grid_import::cannot_add;
         return grid_import::cannot_add;
@@ -56,7 +57,7 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
             return announce_held_rows();
         }
         if (records.line() >= first_line && !(records.blank() && !empty_line_is_row) &&
-            !hold_row(fields.data(), fields.size())) {
+            !hold_row(fields.data(), fields.size(), nullptr, &nulled_texts_)) {
             import_failure_.line = records.line();
             break;
         }
@@ -66,11 +67,12 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
     return import_failure_.code;
 }
 
-bool datawindow::hold_row(const QStringView* fields, std::size_t count) {
+bool datawindow::hold_row(const QStringView* fields, std::size_t count,
+                          const std::vector<std::size_t>* empty_texts, long* nulled_texts) {
     const grid_storage::append_mark before = storage_.end_mark();
     std::vector<cell_error> refused;
     if (!append_text_row(storage_, fields, count, storage_.row_count() + 1, refused,
-                         &description_.columns)) {
+                         &description_.columns, empty_texts, nulled_texts)) {
         storage_.drop_appended(before);
         import_failure_ = {};
         import_failure_.code = grid_import::refused_value;
@@ -82,13 +84,14 @@ bool datawindow::hold_row(const QStringView* fields, std::size_t count) {
     return true;
 }
 
-bool datawindow::hold_import_row(const std::vector<QStringView>& fields) {
+bool datawindow::hold_import_row(const std::vector<QStringView>& fields,
+                                 const std::vector<std::size_t>& empty_texts) {
     if (!has_description() || retrieving_) {
         import_failure_ = {};
         import_failure_.code = grid_import::cannot_add;
         return false;
     }
-    return hold_row(fields.data(), fields.size());
+    return hold_row(fields.data(), fields.size(), &empty_texts, nullptr);
 }
 
 long datawindow::announce_held_rows() {

@@ -133,6 +133,7 @@ QStringView record_reader::plain_field(QStringView field) {
 int record_reader::next(std::vector<QStringView>& fields) {
     fields.clear();
     kept_.clear();
+    empty_texts_.clear();
     const char* line_end = "";
     QStringView line;
     const int got = next_line(line, line_end);
@@ -181,6 +182,9 @@ int record_reader::next(std::vector<QStringView>& fields) {
             }
             pos = q + 1;
             break;
+        }
+        if (value.isEmpty() && mode_ == quoting::csv) {
+            empty_texts_.push_back(fields.size());
         }
         kept_.push_back(std::move(value));
         fields.push_back(kept_.back());

@@ -7,10 +7,11 @@
 // field loses its TABs and keeps any double quote inside it as data. Lines end with CR LF or LF.
 //
 // Values (converted by the grid's bulk append, append_text_row): an empty field is NULL for
-// every type; any other field must be what a typed edit of that column accepts (numbers,
-// decimals, dates, date-times and times in the grid's display form or in ISO form). Fields beyond
-// the last column are ignored, missing ones are NULL. An empty line is no row, except in a grid of
-// one column, where it is that column's NULL (the line the tab text writes for it).
+// every type, except a quoted one ("") in CSV, which is an empty text in a text column; any other
+// field must be what a typed edit of that column accepts (numbers, decimals, dates, date-times and
+// times in the grid's display form or in ISO form). Fields beyond the last column are ignored,
+// missing ones are NULL. An empty line is no row, except in a grid of one column, where it is that
+// column's NULL (the line the tab text writes for it).
 //
 // Results of an import: the number of rows added (0: the text held none), or a code below. An
 // import is all or nothing: a line that fails adds no row at all, and the failure says which.
@@ -66,6 +67,8 @@ class record_reader {
     // The record was an empty line (in CSV: a line of nothing but spaces).
     bool blank() const { return blank_; }
     const failure& failed() const { return failure_; }
+    // CSV: the fields of the record last read that were "" (an empty text, not NULL), in order.
+    const std::vector<std::size_t>& empty_texts() const { return empty_texts_; }
 
   private:
     // 1, 0 at the end, or a code; `line_end` is what ended the line ("" at the end of the input).
@@ -87,6 +90,7 @@ class record_reader {
     bool blank_ = false;
     QString file_line_;
     std::deque<QString> kept_;  // quoted values and copied fields of the record last read
+    std::vector<std::size_t> empty_texts_;
     failure failure_;
 };
 

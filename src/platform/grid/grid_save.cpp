@@ -19,6 +19,9 @@ QChar separator_of(save_format format) {
 
 bool needs_quotes(QStringView text, save_format format) {
     if (format == save_format::csv) {
+        if (text.isEmpty()) {
+            return true;  // "" is an empty text; an empty field is NULL
+        }
         for (const QChar ch : text) {
             // A TAB too: the CSV import deletes the TABs of an unquoted value.
             if (ch == u',' || ch == u'"' || ch == u'\t' || ch == u'\r' || ch == u'\n') {

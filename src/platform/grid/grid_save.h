@@ -5,10 +5,11 @@
 //
 // CSV and tab text are cp932 with CR LF, written through the text-file layer. A CSV field that
 // holds a comma, a double quote, a TAB or a line break is enclosed in double quotes, inner quotes
-// doubled (RFC 4180), as the CSV import reads it back; a tab-text field (the clipboard's too) that
-// holds a TAB or a line break or begins with a double quote is enclosed the same way, as
-// spreadsheet programs do on the clipboard, so that a row stays one row for the reader. Values are
-// in the grid's display form.
+// doubled (RFC 4180), as the CSV import reads it back; an empty text is "" there, apart from
+// NULL, an empty field (as the databases' own CSV writes them). A tab-text field (the clipboard's
+// too) that holds a TAB or a line break or begins with a double quote is enclosed the same way, as
+// spreadsheet programs do on the clipboard, so that a row stays one row for the reader; there
+// an empty text and NULL are both an empty field. Values are in the grid's display form.
 //
 // Excel: an .xlsx written in constant memory (its temporary files in the system's temp folder).
 // Numbers are numbers when no digit is lost (at most 15 significant digits, what a double and a

@@ -469,11 +469,20 @@ QStringView number_field(QStringView field) {
 }
 
 // One field into its cell (a null cell when it does not convert or its column does not take
-// it, and false).
+// it, and false). An empty field is NULL, or an empty text where `empty_text` says the file told
+// the two apart and the column holds texts.
 bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView field,
-               const grid_column* column) {
+               const grid_column* column, bool empty_text, long* nulled_texts) {
     if (field.isEmpty()) {
+        const bool text_column = rows.kind(col0 + 1) == value_kind::text;
+        if (text_column && empty_text) {
+            rows.put_text(col0, index, u"", 0);
+            return true;
+        }
         rows.put_null(col0, index);
+        if (text_column && nulled_texts != nullptr) {
+            ++*nulled_texts;
+        }
         return true;
     }
     bool ok = false;
@@ -551,7 +560,8 @@ bool put_field(grid_storage& rows, int col0, std::uint32_t index, QStringView fi
 }  // namespace
 
 bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t count, long row,
-                     std::vector<cell_error>& errors, const QVector<grid_column>* columns) {
+                     std::vector<cell_error>& errors, const QVector<grid_column>* columns,
+                     const std::vector<std::size_t>* empty_texts, long* nulled_texts) {
     const std::uint32_t index = rows.add_row(row_state::new_modified);
     bool fits = true;
     // Held in locals: the values stored below could otherwise alias them for the compiler,
@@ -559,10 +569,16 @@ bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t 
     const int column_count = rows.column_count();
     const grid_column* described = columns != nullptr ? columns->constData() : nullptr;
     const int described_count = columns != nullptr ? int(columns->size()) : 0;
+    std::size_t next_empty_text = 0;  // in `empty_texts`, which is in column order
     for (int c = 0; c < column_count; ++c) {
         const QStringView field = std::size_t(c) < count ? fields[c] : QStringView();
         const grid_column* column = c < described_count ? described + c : nullptr;
-        if (!put_field(rows, c, index, field, column)) {
+        const bool empty_text = empty_texts != nullptr && next_empty_text < empty_texts->size() &&
+                                (*empty_texts)[next_empty_text] == std::size_t(c);
+        next_empty_text += empty_text ? 1 : 0;
+        // A missing field is no empty value of the file: it is not counted.
+        long* nulled = std::size_t(c) < count ? nulled_texts : nullptr;
+        if (!put_field(rows, c, index, field, column, empty_text, nulled)) {
             errors.push_back({row, c + 1, field.toString()});
             fits = false;
         }

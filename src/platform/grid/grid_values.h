@@ -172,7 +172,10 @@ struct append_result {
 
 // Converts one row of texts (fields in column order) by the column kinds of `rows`, as a typed
 // edit of each column converts it, into a new row (new_modified) at the end of `rows`: an empty
-// or missing field is null (whatever the type), extra fields are ignored. With `columns`, a
+// or missing field is null (whatever the type), extra fields are ignored. `empty_texts` (fields
+// in ascending order) are empty fields that stand for an empty text: in a text column they are
+// one, elsewhere null. `nulled_texts`, when given, counts the other empty fields that made a
+// text column's cell null. With `columns`, a
 // value must also be one its column takes (an integer column's range). False when a field does
 // not convert: each bad cell is added to `errors` (with `row` as its row number) and the row is
 // left at the end with those cells null, for the caller to leave out or drop. Typed all the
@@ -180,8 +183,9 @@ struct append_result {
 // while it announces them, or into a storage of their own appended at once
 // (grid_storage::append takes a count).
 bool append_text_row(grid_storage& rows, const QStringView* fields, std::size_t count, long row,
-                     std::vector<cell_error>& errors,
-                     const QVector<grid_column>* columns = nullptr);
+                     std::vector<cell_error>& errors, const QVector<grid_column>* columns = nullptr,
+                     const std::vector<std::size_t>* empty_texts = nullptr,
+                     long* nulled_texts = nullptr);
 
 // Appends rows of texts as new rows (state new_modified), each converted as above. All or
 // nothing: when a row holds a text that does not convert, nothing is added and each bad cell of

@@ -175,7 +175,7 @@ TEST_F(grid_save, fields_are_quoted_only_where_the_format_needs_it) {
         {"\"lead", "\"\"\"lead\"", "\"\"\"lead\""},
         {"cr\rlf\n", "\"cr\rlf\n\"", "\"cr\rlf\n\""},
         {"=1+2", "=1+2", "=1+2"},
-        {"", "", ""},
+        {"", "\"\"", ""},  // in CSV an empty text, told from NULL's empty field
         {"O'Neil, \"Bob\"\r\n", "\"O'Neil, \"\"Bob\"\"\r\n\"", "\"O'Neil, \"\"Bob\"\"\r\n\""},
     };
     for (const auto& c : cases) {
