@@ -76,7 +76,6 @@ class w_main : public QMainWindow, public worksheet_host {
     void wf_act_sql_exec(const QString& p_sql = QString()) override;
     void wf_act_sql_stop() override;
     // Builds the selected page's grid for a query and retrieves it; p_sql is flattened in place.
-    int wf_dw_create(const QString& p_mode, QString& p_sql);
     QString wf_get_dw_presen() const override;
     // Whether the selected page's grid may be replaced (asks when it holds unsaved changes).
     bool wf_dw_change_ok();
@@ -121,7 +120,6 @@ class w_main : public QMainWindow, public worksheet_host {
     void wf_act_exp_clip(bool p_can_head);
     void wf_act_exp_clip_selected(bool p_is_head_on);
     void wf_act_exp_clip_column();
-    void wf_clipboard(const QString& p_str);
 
     // ---- data search (w_main_find.cpp) ----
     // The search window, made on first use; false (after telling the user) when the selected

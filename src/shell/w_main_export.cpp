@@ -40,7 +40,3 @@ void w_main::wf_act_exp_clip_column() {
     }
     copy_current_column(wf_get_tabpage());
 }
-
-void w_main::wf_clipboard(const QString& p_str) {
-    ui::set_clipboard_text(p_str);
-}

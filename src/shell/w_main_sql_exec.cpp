@@ -30,11 +30,6 @@ void w_main::wf_act_sql_exec(const QString& p_sql) {
     run_ = nullptr;
 }
 
-int w_main::wf_dw_create(const QString& p_mode, QString& p_sql) {
-    sql_run(wf_get_tabpage(), this, sqlca()).dw_create(p_mode, p_sql);
-    return 0;
-}
-
 QString w_main::wf_get_dw_presen() const {
     return ::wf_get_dw_presen(iv_ini.iv_ini_fontname, iv_int_fontsize,
                               kavot::colors().color_column_def, kavot::colors().color_row_def);

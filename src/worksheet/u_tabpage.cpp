@@ -394,10 +394,6 @@ long u_tabpage::uf_get_tabtextcolor() const {
     return index < 0 ? -1 : ui::from_qcolor(tab_control_->tabBar()->tabTextColor(index));
 }
 
-int u_tabpage::uf_get_position() const {
-    return tab_index() + 1;
-}
-
 bool u_tabpage::uf_is_dwobj_valid() const {
     return dw_1->has_description();
 }

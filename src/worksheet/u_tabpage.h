@@ -62,7 +62,6 @@ class u_tabpage : public QWidget {
     long uf_get_tabbackcolor() const;
     long uf_get_tabtextcolor() const;
     // Position of the page's tab, 1 to the number of pages (0 when not in a tab control).
-    int uf_get_position() const;
 
     void uf_set_sql_source(const QString& p_sql) { iv_sql_source = p_sql; }
     QString uf_get_sql_source() const { return iv_sql_source; }

@@ -188,7 +188,6 @@ class datawindow : public QWidget {
     bool column_update(int column) const;
     void set_column_update(int column, bool on);
     QString column_pointer(int column) const;
-    void set_column_pointer(int column, const QString& pointer);
     int column_tab_order(int column) const;
     void set_column_tab_order(int column, int order);
     grid_color column_background(int column) const;  // the colour outside a row rule

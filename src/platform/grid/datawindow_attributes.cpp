@@ -66,12 +66,6 @@ QString datawindow::column_pointer(int column) const {
     return column_ok(column) ? description_.columns[column - 1].pointer : QString();
 }
 
-void datawindow::set_column_pointer(int column, const QString& pointer) {
-    if (column_ok(column)) {
-        description_.columns[column - 1].pointer = pointer;
-    }
-}
-
 int datawindow::column_tab_order(int column) const {
     return column_ok(column) ? description_.columns[column - 1].tab_order : 0;
 }

@@ -58,7 +58,7 @@ void grid_fetch::close() {
 
 void grid_fetch::fail(SQLSMALLINT handle_type, SQLHANDLE handle) {
     long native = 0;
-    error_text_ = session_.failure_text(handle_type, handle, &native, &error_state_);
+    error_text_ = session_.failure_text(handle_type, handle, &native);
     error_code_ = native != 0 ? native : -1;
     if (error_text_.isEmpty()) {
         error_text_ = QStringLiteral("データベースの操作に失敗しました");
@@ -70,7 +70,6 @@ bool grid_fetch::allocate() {
     ended_ = false;
     error_code_ = 0;
     error_text_.clear();
-    error_state_.clear();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_))) {
         fail(SQL_HANDLE_DBC, dbc_);
         stmt_ = SQL_NULL_HSTMT;

@@ -44,9 +44,6 @@ class grid_fetch {
     SQLHSTMT statement() const { return stmt_; }
     long error_code() const { return error_code_; }
     const QString& error_text() const { return error_text_; }
-    const QString& error_state() const { return error_state_; }
-    // Rows in one block of the driver (1 when the driver cannot position inside a block).
-    SQLULEN rowset_size() const { return rowset_; }
 
   private:
     struct binding {
@@ -92,5 +89,4 @@ class grid_fetch {
     bool ended_ = false;
     long error_code_ = 0;
     QString error_text_;
-    QString error_state_;
 };

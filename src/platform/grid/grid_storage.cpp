@@ -177,30 +177,6 @@ bool grid_storage::convert(value_kind kind, const QVariant& value, QVariant& out
     return false;
 }
 
-QString grid_storage::format(value_kind kind, const QVariant& value) {
-    if (!value.isValid() || value.isNull()) {
-        return {};
-    }
-    switch (kind) {
-        case value_kind::real:
-            return real_text(value.toDouble(), false);
-        case value_kind::date:
-            return value.toDate().toString("yyyy/MM/dd");
-        case value_kind::datetime: {
-            const QDateTime dt = value.toDateTime();
-            QString text = dt.toString("yyyy/MM/dd HH:mm:ss");
-            if (const int ms = dt.time().msec(); ms != 0) {
-                text += "." + QString::number(ms).rightJustified(3, '0');
-            }
-            return text;
-        }
-        case value_kind::time:
-            return value.toTime().toString("HH:mm:ss");
-        default:
-            return value.toString();
-    }
-}
-
 // ---- storage ----------------------------------------------------------------------------
 
 void grid_storage::reset(const QVector<value_kind>& kinds) {

@@ -73,7 +73,6 @@ class grid_storage {
     bool set_item(long row, int column, const QVariant& value);
     // Converts a value to what a column of this kind stores; false when it cannot.
     static bool convert(value_kind kind, const QVariant& value, QVariant& out);
-    static QString format(value_kind kind, const QVariant& value);
 
     // Rows.
     long insert_row(long before);  // 0 or count + 1 appends; returns the new row number
@@ -225,7 +224,6 @@ class grid_storage {
     void put_raw(int col0, std::uint32_t index, const cell& c, const grid_storage& from);
     grid_value value_of(int col0, const cell& c) const;
     QString text_of(int col0, const cell& c) const { return exact_text(value_of(col0, c)); }
-    const cell* deleted_cell(long index, int column, cell& current, bool original) const;
     QVariant value_at(int col0, std::uint32_t index) const {
         return value_of(col0, raw(col0, index)).variant();
     }

@@ -30,9 +30,6 @@ class grid_model : public QAbstractTableModel {
     void insert_end() { endInsertRows(); }
     void remove_begin(int first, int last) { beginRemoveRows({}, first, last); }
     void remove_end() { endRemoveRows(); }
-    void cells_changed() {
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    }
     void cell_changed(int row0, int col0) {
         emit dataChanged(index(row0, col0), index(row0, col0));
     }
@@ -68,7 +65,6 @@ class grid_view : public QTableView {
     grid_view(datawindow* owner, QWidget* parent);
     grid_header* header() const { return header_; }
     void open_editor_at(const QModelIndex& index) { edit(index); }
-    QWidget* editor_at(const QModelIndex& index) const { return indexWidget(index); }
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
