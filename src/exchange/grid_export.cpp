@@ -40,6 +40,15 @@ bool takes_rows_of(const grid_description& description, const datawindow& grid) 
     return true;
 }
 
+// The heading line of an export: the column headings as the grid displays them.
+QStringList displayed_headings(const datawindow& grid) {
+    QStringList headings;
+    for (int c = 1; c <= grid.column_count(); ++c) {
+        headings << grid.heading_text(c);
+    }
+    return headings;
+}
+
 // While alive, the window repaints (input waits) whenever the grid's save reports its progress.
 class breathing_save {
   public:
@@ -90,7 +99,8 @@ void file_export::run(const export_mode& mode) {
             show_progress(rows);
         });
     save_report report;
-    const int result = dw->save_as(QString(), mode.format, mode.heading, &report);
+    const int result =
+        dw->save_as(QString(), mode.format, mode.heading, &report, displayed_headings(*dw));
     QObject::disconnect(progress);
     // The running count gives way to the row position the status line shows otherwise.
     page_->ue_rowfocuschanged(dw->get_row());
@@ -144,7 +154,8 @@ void file_export::report_outcome(int result, const save_report& report, save_for
 
 void copy_all_rows(u_tabpage* page, bool p_can_head) {
     const breathing_save breathing(page->dw_1);
-    if (page->dw_1->save_as(QString(), save_format::clipboard, p_can_head) == 1) {
+    if (page->dw_1->save_as(QString(), save_format::clipboard, p_can_head, nullptr,
+                            displayed_headings(*page->dw_1)) == 1) {
         ui::message_box(QStringLiteral("全行コピー"),
                         QStringLiteral("クリップボードにコピーしました。"));
     } else {
@@ -155,7 +166,6 @@ void copy_all_rows(u_tabpage* page, bool p_can_head) {
 
 void selected_rows_copy::run(bool p_is_head_on) {
     datawindow* dw = page_->dw_1;
-    const int column_count = dw->column_count();
     long copied = 0;
     long search_start = 0;
     bool nothing_selected = false;
@@ -166,9 +176,6 @@ void selected_rows_copy::run(bool p_is_head_on) {
     datawindow ids;
     const grid_description& stored = page_->uf_get_ds_syntaxfromsql();
     ids.create(takes_rows_of(stored, *dw) ? stored : dw->plain_description());
-    for (int n = 1; n <= column_count; ++n) {
-        ids.set_column_dbname(n, dw->column_dbname(n));  // the heading texts, inside the bracket
-    }
 
     ui::breather breathe;
     for (;;) {
@@ -192,7 +199,8 @@ void selected_rows_copy::run(bool p_is_head_on) {
 
     const QString title = QStringLiteral("選択行コピー");
     const breathing_save breathing(&ids);
-    if (!copy_failed && ids.save_as(QString(), save_format::clipboard, p_is_head_on) == 1) {
+    if (!copy_failed && ids.save_as(QString(), save_format::clipboard, p_is_head_on, nullptr,
+                                    displayed_headings(*dw)) == 1) {
         ui::message_box(
             title, QString::number(copied) + QStringLiteral("件 クリップボードにコピーしました。"));
     } else {

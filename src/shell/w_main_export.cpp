@@ -1,5 +1,5 @@
-// The main window's export commands: the selected worksheet's grid to a file or the clipboard,
-// inside the heading bracket (the headings as displayed go out as the heading line).
+// The main window's export commands: the selected worksheet's grid to a file or the clipboard
+// (the headings as displayed go out as the heading line).
 #include "exchange/grid_export.h"
 #include "platform/ui/ui.h"
 #include "shell/w_main.h"
@@ -9,29 +9,23 @@ void w_main::wf_act_exp_file(const QString& p_mode) {
     if (!wf_is_dwobj_valid()) {
         return;
     }
-    wf_set_column_dbname(1);
     if (const std::optional<export_mode> mode = export_mode_of(p_mode)) {
         file_export(wf_get_tabpage()).run(*mode);
     }
-    wf_set_column_dbname(0);
 }
 
 void w_main::wf_act_exp_clip(bool p_can_head) {
     if (!wf_is_dwobj_valid()) {
         return;
     }
-    wf_set_column_dbname(1);
     copy_all_rows(wf_get_tabpage(), p_can_head);
-    wf_set_column_dbname(0);
 }
 
 void w_main::wf_act_exp_clip_selected(bool p_is_head_on) {
     if (!wf_is_dwobj_valid()) {
         return;
     }
-    wf_set_column_dbname(1);
     selected_rows_copy(wf_get_tabpage()).run(p_is_head_on);
-    wf_set_column_dbname(0);
 }
 
 void w_main::wf_act_exp_clip_column() {

@@ -229,12 +229,13 @@ class datawindow : public QWidget {
     QString selected_range_text() const;
 
     // ---- save as (datawindow_save.cpp) ----
-    // Writes every row, after a heading line of each column's database name when `heading`, to a
-    // file (an empty name: the grid asks the user for one) or to the clipboard. 1 when written,
-    // 0 when the user cancelled the dialog, -1 when it failed; `report` tells why, and what the
-    // format could not carry. save_progress reports the rows written every so often.
+    // Writes every row, after a heading line when `heading`, to a file (an empty name: the grid
+    // asks the user for one) or to the clipboard. The heading line holds `headings`, a text a
+    // column, or when none are given each column's database name. 1 when written, 0 when the
+    // user cancelled the dialog, -1 when it failed; `report` tells why, and what the format
+    // could not carry. save_progress reports the rows written every so often.
     int save_as(const QString& file, save_format format, bool heading,
-                save_report* report = nullptr);
+                save_report* report = nullptr, const QStringList& headings = {});
 
     // Horizontal split (0: one pane) and the scroll position of each pane, in layout units.
     int horizontal_split() const;

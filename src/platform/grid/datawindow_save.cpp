@@ -51,8 +51,8 @@ QString ask_file_name(save_format format) {
 
 }  // namespace
 
-int datawindow::save_as(const QString& file, save_format format, bool heading,
-                        save_report* report) {
+int datawindow::save_as(const QString& file, save_format format, bool heading, save_report* report,
+                        const QStringList& given_headings) {
     save_report own;
     save_report& out = report != nullptr ? *report : own;
     out = {};
@@ -60,8 +60,8 @@ int datawindow::save_as(const QString& file, save_format format, bool heading,
         out.error = QStringLiteral("データウィンドウがありません");
         return -1;
     }
-    QStringList headings;
-    for (int c = 1; c <= column_count(); ++c) {
+    QStringList headings = given_headings;
+    for (int c = int(headings.size()) + 1; c <= column_count(); ++c) {
         headings << column_dbname(c);
     }
     save_options options;
