@@ -23,6 +23,7 @@
 #include "bench_support.h"
 #include "editing/grid_commit.h"
 #include "platform/grid/datawindow.h"
+#include "platform/grid/grid_rows.h"
 #include "platform/grid/grid_update.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"

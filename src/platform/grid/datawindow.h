@@ -22,7 +22,7 @@
 
 #include "platform/grid/grid_description.h"
 #include "platform/grid/grid_import.h"
-#include "platform/grid/grid_storage.h"
+#include "platform/grid/grid_rows.h"
 #include "platform/grid/grid_update.h"
 
 class transaction;
@@ -127,7 +127,7 @@ class datawindow : public QWidget {
     long modified_count() const { return storage_.modified_count(); }
     long deleted_count() const { return storage_.deleted_count(); }
     void reset_update();
-    // The rows, states and values without the widget (grid_values.h: texts, row_cursor).
+    // The rows, states and values without the widget (grid_values.h: texts; grid_rows.h: row_cursor).
     const grid_storage& storage() const { return storage_; }
     // Appends rows of texts as new rows, converted by column type (grid_values.h,
     // append_texts): all or nothing, a refused row's bad cells reported.

@@ -4,7 +4,7 @@
 // database reads back exactly, whatever its session settings (date order, language, escape
 // handling), and no value can change what a statement does.
 //
-// Values are the storage's own (grid_storage::value, row_cursor): decimals with their exact
+// Values are the storage's own (grid_storage::value, grid_rows.h: row_cursor): decimals with their exact
 // digits (never through a double), reals with the shortest digits that read back to the same
 // double, date-times and times with their microseconds, and a value the grid keeps as the
 // database's text ("NaN", "24:00:00") as a text literal the database reads back into its type.

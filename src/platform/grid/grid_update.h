@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/grid/grid_literals.h"
+#include "platform/grid/grid_rows.h"
 
 struct grid_description;
 

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "platform/grid/datawindow.h"
+#include "platform/grid/grid_rows.h"
 #include "platform/grid/grid_values.h"
 #include "platform/grid/grid_widths.h"
 #include "platform/ui/layout_units.h"

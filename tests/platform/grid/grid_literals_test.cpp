@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/grid/grid_literals.h"
+#include "platform/grid/grid_rows.h"
 #include "platform/grid/grid_storage.h"
 
 namespace {

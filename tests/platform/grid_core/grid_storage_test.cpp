@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "platform/grid/grid_rows.h"
 #include "platform/grid/grid_storage.h"
 
 namespace {

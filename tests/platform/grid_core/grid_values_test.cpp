@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/grid/grid_rows.h"
 #include "platform/grid/grid_storage.h"
 #include "platform/grid/grid_values.h"
 
