@@ -233,11 +233,13 @@ void sql_run::update_table_after_from() {
     // No single updatable table: the table is the one after FROM, the first nine columns serve
     // as the key and every column is updatable. Where the driver names the columns' tables,
     // only that table's own columns are: another table's value in its WHERE would find no row.
+    // Where it names none (a view it cannot see through), the user is told at the first edit.
     datawindow* dw = page_->dw_1;
     const QString table = ::wf_get_tablename(dw->select_text());
     const QVector<grid_column>& columns = dw->description().columns;
-    const bool tables_known = std::any_of(columns.begin(), columns.end(),
-                                          [](const grid_column& c) { return !c.computed; });
+    const bool tables_known = std::any_of(columns.begin(), columns.end(), [](const grid_column& c) {
+        return !c.computed && !c.base_is_view;
+    });
     for (int i = 1; i <= int(columns.size()); ++i) {
         const grid_column& c = columns[i - 1];
         if (tables_known && !column_of_table(c, table)) {

@@ -743,16 +743,38 @@ TEST_P(table_sources, a_join_updates_the_table_after_from_by_its_own_columns_alo
 
 TEST_P(table_sources, columns_of_no_known_table_are_said_so_at_the_first_edit) {
     database({"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))",
-              "INSERT INTO t VALUES (1, 'a')"});
-    type_and_run("SELECT id + 0 AS n, upper(name) AS u FROM t");
-    ASSERT_EQ(grid()->row_count(), 1);
-    EXPECT_EQ(log(), "1件 表示されました\r\n");
-    const QString note = "(列の元のテーブルが分かりません：t を先頭の列をキーにして更新します)\r\n";
-    EXPECT_TRUE(editor_opens(1, 2));
-    EXPECT_EQ(log(), "1件 表示されました\r\n" + note);
-    edit(1, 2, "B");
-    EXPECT_TRUE(editor_opens(1, 1));
-    EXPECT_EQ(log(), "1件 表示されました\r\n" + note) << "said once";
+              "INSERT INTO t VALUES (1, 'a')", "CREATE VIEW v AS SELECT id, name FROM t"});
+    struct item {
+        const char* sql;
+        bool told;     // the first edit is told that no column's table is known
+        bool commits;  // an edited name reaches t
+    };
+    // Expressions have no table. PostgreSQL's driver names the view, not the table under it;
+    // SQLite's names t, whose key is shown: the grid updates t itself.
+    const std::vector<item> items{{"SELECT id, name FROM v", pg(), true},
+                                  {"SELECT id + 0 AS n, upper(name) AS u FROM t", true, false}};
+    for (const item& it : items) {
+        SCOPED_TRACE(it.sql);
+        type_and_run(it.sql);
+        ASSERT_EQ(grid()->row_count(), 1);
+        const QString table = QString(it.sql).section(' ', -1);
+        const QString shown = "1件 表示されました\r\n";
+        const QString note = it.told ? "(列の元のテーブルが分かりません：" + table +
+                                           " を先頭の列をキーにして更新します)\r\n"
+                                     : QString();
+        EXPECT_EQ(log(), shown);
+        EXPECT_TRUE(editor_opens(1, 2));
+        EXPECT_EQ(log(), shown + note);
+        EXPECT_TRUE(editor_opens(1, 1));
+        EXPECT_EQ(log(), shown + note) << "said once";
+        if (it.commits) {
+            edit(1, 2, "B");
+            page()->mle_1->clear();
+            commit();
+            EXPECT_EQ(log(), "COMMIT...完了\r\n" + counts(1, 0, 0));
+            EXPECT_EQ(read_back("SELECT id, name FROM t"), QStringList{"1|B"});
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(drivers, table_sources, ::testing::Values(false, true),

@@ -359,14 +359,22 @@ grid_value text_value(const QString& text) {
     return value;
 }
 
-// The catalog query that lists a table's generated columns (their names first), or empty where
-// the product has none the grid knows. It cannot fail on a table that does not exist: a failed
-// statement would end PostgreSQL's open transaction.
-QString generated_columns_query(SQLHDBC dbc, sql_product product, const QString& schema,
-                                const QString& table) {
+// What the catalog says of a table the driver names as a column's.
+struct table_facts {
+    QSet<QString> generated;  // columns (case_of) whose values the table computes itself
+    bool view = false;        // a view: the driver does not see through it to its tables
+};
+
+// The catalog query of table_facts: rows of the table's kind (PostgreSQL's relkind) and one
+// generated column's name (NULL when there is none), or empty where the product has no query
+// the grid knows. It cannot fail on a table that does not exist: a failed statement would end
+// PostgreSQL's open transaction.
+QString table_facts_query(SQLHDBC dbc, sql_product product, const QString& schema,
+                          const QString& table) {
     if (product == sql_product::sqlite) {
-        // Hidden 2 and 3: a generated column, virtual or stored (1 is a virtual table's).
-        return "SELECT name FROM pragma_table_xinfo(" + sqlite_literal(text_value(table)) +
+        // Hidden 2 and 3: a generated column, virtual or stored (1 is a virtual table's). The
+        // driver names a view's own tables, never the view.
+        return "SELECT 'r', name FROM pragma_table_xinfo(" + sqlite_literal(text_value(table)) +
                (schema.isEmpty() ? QString() : ", " + sqlite_literal(text_value(schema))) +
                ") WHERE hidden IN (2, 3)";
     }
@@ -375,39 +383,39 @@ QString generated_columns_query(SQLHDBC dbc, sql_product product, const QString&
     }
     // attidentity came with version 10, attgenerated with 12.
     const int version = server_major_version(dbc);
-    if (version < 10) {
-        return {};
-    }
     const QString generated = version >= 12
                                   ? QStringLiteral("a.attidentity = 'a' OR a.attgenerated <> ''")
-                                  : QStringLiteral("a.attidentity = 'a'");
-    return "SELECT a.attname FROM pg_catalog.pg_attribute a"
-           " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
+                              : version >= 10 ? QStringLiteral("a.attidentity = 'a'")
+                                              : QStringLiteral("false");
+    return "SELECT c.relkind, a.attname FROM pg_catalog.pg_class c"
            " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-           " WHERE c.relname = " +
-           postgresql_literal(text_value(table)) +
+           " LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0"
+           " AND NOT a.attisdropped AND (" +
+           generated + ") WHERE c.relname = " + postgresql_literal(text_value(table)) +
            (schema.isEmpty() ? QStringLiteral(" AND pg_catalog.pg_table_is_visible(c.oid)")
-                             : " AND n.nspname = " + postgresql_literal(text_value(schema))) +
-           " AND a.attnum > 0 AND NOT a.attisdropped AND (" + generated + ")";
+                             : " AND n.nspname = " + postgresql_literal(text_value(schema)));
 }
 
-// Names (case_of) of the columns whose values a table computes itself.
-QSet<QString> generated_columns(SQLHDBC dbc, sql_product product, const QString& schema,
-                                const QString& table, bool keeps_case) {
-    QSet<QString> names;
-    const QString query = generated_columns_query(dbc, product, schema, table);
+table_facts facts_of(SQLHDBC dbc, sql_product product, const QString& schema, const QString& table,
+                     bool keeps_case) {
+    table_facts facts;
+    const QString query = table_facts_query(dbc, product, schema, table);
     statement_guard guard;
     if (query.isEmpty() || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
-        return names;
+        return facts;
     }
     auto text = odbc::wide(query);
     if (!SQL_SUCCEEDED(SQLExecDirectW(guard.stmt, text.data(), SQL_NTS))) {
-        return names;
+        return facts;
     }
     while (SQL_SUCCEEDED(SQLFetch(guard.stmt))) {
-        names.insert(case_of(odbc::column_text(guard.stmt, 1).value_or(QString()), keeps_case));
+        const QString kind = odbc::column_text(guard.stmt, 1).value_or(QString());
+        facts.view = facts.view || kind == QLatin1String("v") || kind == QLatin1String("m");
+        if (const auto name = odbc::column_text(guard.stmt, 2); name && !name->isEmpty()) {
+            facts.generated.insert(case_of(*name, keeps_case));
+        }
     }
-    return names;
+    return facts;
 }
 
 // A name that can serve as an element name: letters, digits and '_'.
@@ -520,18 +528,18 @@ grid_description describe_select(transaction& session, const QString& sql,
     SQLFreeHandle(SQL_HANDLE_STMT, guard.stmt);
     guard.stmt = SQL_NULL_HSTMT;
 
-    // Which columns the tables compute themselves; SQLite names its database as the schema.
-    QHash<QStringList, QSet<QString>> generated;
+    // Which columns the tables compute themselves, and which tables are views; SQLite names
+    // its database as the schema.
+    QHash<QStringList, table_facts> facts;
     for (const QStringList& table : std::as_const(tables)) {
-        generated.insert(table,
-                         generated_columns(dbc, product, table[1].isEmpty() ? table[0] : table[1],
-                                           table[2], keeps_case));
+        facts.insert(table, facts_of(dbc, product, table[1].isEmpty() ? table[0] : table[1],
+                                     table[2], keeps_case));
     }
     for (int i = 0; i < d.columns.size(); ++i) {
         grid_column& c = d.columns[i];
-        c.generated =
-            !c.computed &&
-            generated.value(column_tables[i]).contains(case_of(c.base_column, keeps_case));
+        const table_facts table = facts.value(column_tables[i]);
+        c.generated = !c.computed && table.generated.contains(case_of(c.base_column, keeps_case));
+        c.base_is_view = !c.computed && table.view;
     }
 
     // One base table whose whole primary key is among the columns: the grid can update it, by

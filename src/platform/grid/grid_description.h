@@ -53,6 +53,9 @@ struct grid_column {
     // The database computes its values (a generated column, an identity GENERATED ALWAYS): an
     // INSERT or UPDATE that names it is refused, so it is never written nor edited.
     bool generated = false;
+    // The driver names a view as the column's table (it does not see through it): which table
+    // holds the column is not known.
+    bool base_is_view = false;
     QString base_table;  // as the driver reports it; empty for a computed column
     QString base_column;
     int width = 0;  // layout units; 0 until the view measures it
