@@ -17,6 +17,7 @@
 #include "app/constants.h"
 #include "editing/grid_commit.h"
 #include "editing/w_commit.h"
+#include "platform/ui/ui.h"
 #include "shell/m_menu.h"
 #include "worksheet/run_fixture.h"
 
@@ -706,6 +707,14 @@ TEST_P(table_sources, generated_columns_are_computed_by_the_table_and_cannot_be_
         EXPECT_FALSE(editor_opens(1, column)) << column;
         EXPECT_EQ(status(), " 1/1 生成列のため編集できません") << column;
     }
+    // Neither a typed digit nor a column paste reaches a generated cell.
+    grid()->set_focus();
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    ui::set_clipboard_text("7\r\n");
+    trigger("m_cur_col_paste");
+    EXPECT_EQ(grid()->get_item_text(1, 4), first_no);
+    EXPECT_EQ(grid()->modified_count(), 0);
+    EXPECT_EQ(status(), " 1/1 生成列のため編集できません");
     EXPECT_TRUE(editor_opens(1, 2));
     EXPECT_EQ(status(), " 1/1");
     edit(1, 2, "20");
