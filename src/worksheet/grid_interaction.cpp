@@ -356,10 +356,13 @@ QString not_editable_reason(const grid_column& column, const QString& update_tab
 }  // namespace
 
 void u_tabpage::ue_editorwanted(long p_row, int p_column) {
+    if (p_column < 1 || p_column > dw_1->column_count()) {
+        return;
+    }
     if (dw_1->column_tab_order(p_column) <= 0) {
         const QString why =
             not_editable_reason(dw_1->description().columns[p_column - 1], dw_1->update_table());
-        if (why.isEmpty() || iv_not_editable_note == " " + why) {
+        if (why.isEmpty()) {
             return;
         }
         iv_not_editable_note = " " + why;

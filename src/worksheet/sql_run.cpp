@@ -195,6 +195,7 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
         dw->set_column_width(column, units);
     };
     page_->iv_first_edit_note.clear();
+    page_->iv_not_editable_note.clear();
     if (p_mode == QLatin1String("SELECT")) {
         if (dw->update_table() == QLatin1String("?")) {
             update_table_after_from();
@@ -204,7 +205,7 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
         // Only a cell whose value the update writes can be edited: an edit of any other would
         // be lost at COMMIT, or make it fail.
         for (int i = 1; i <= n; ++i) {
-            if (!dw->column_update(i) || dw->description().columns[i - 1].generated) {
+            if (!dw->column_update(i)) {
                 dw->set_column_tab_order(i, 0);
             }
         }

@@ -735,11 +735,13 @@ TEST_P(table_sources, a_join_updates_the_table_after_from_by_its_own_columns_alo
               "INSERT INTO album VALUES (1, 'Balls')", "INSERT INTO track VALUES (1, 'Fast', 1)",
               "INSERT INTO track VALUES (2, 'Slow', 1)"});
     type_and_run(
-        "SELECT t.trackid, t.name, a.title FROM track t JOIN album a "
-        "ON a.albumid = t.albumid ORDER BY t.trackid");
+        "SELECT t.trackid, t.name, a.title, t.trackid * 2 AS twice FROM track t "
+        "JOIN album a ON a.albumid = t.albumid ORDER BY t.trackid");
     ASSERT_EQ(grid()->row_count(), 2);
     EXPECT_FALSE(editor_opens(2, 3));
     EXPECT_EQ(status(), " 2/2 別のテーブル album の列のため編集できません");
+    EXPECT_FALSE(editor_opens(2, 4));
+    EXPECT_EQ(status(), " 2/2 式の列のため編集できません");
     edit(2, 2, "Slower");
     edit(1, 1, "10");  // the key, updated in place
     page()->mle_1->clear();
