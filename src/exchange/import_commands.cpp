@@ -76,6 +76,11 @@ void import_clipboard_rows(u_tabpage& page, const QString& p_mode) {
 
 void paste_clipboard_column(u_tabpage& page) {
     datawindow* dw = page.dw_1;
+    if (dw->column_tab_order(dw->get_column()) <= 0) {
+        // The update would not write what the cells showed: the status line says why.
+        page.ue_editorwanted(dw->get_row(), dw->get_column());
+        return;
+    }
     const ui::pointer previous_pointer = ui::current_pointer();
     ui::set_pointer(ui::pointer::hourglass);
     const long row_count = dw->row_count();

@@ -32,8 +32,16 @@ void u_tabpage::connect_grid() {
             [this](int, int, long row, const QString& element) { ue_rbuttondown(row, element); });
     connect(dw_1, &datawindow::key, this, &u_tabpage::ue_key);
     connect(dw_1, &datawindow::row_focus_changed, this, &u_tabpage::ue_rowfocuschanged);
-    connect(dw_1, &datawindow::item_focus_changed, this,
-            [this] { iv_is_dw_focus_changing = false; });
+    connect(dw_1, &datawindow::item_focus_changed, this, [this] {
+        iv_is_dw_focus_changing = false;
+        if (!iv_not_editable_note.isEmpty()) {  // said of the cell just left
+            if (st_1->text().endsWith(iv_not_editable_note)) {
+                st_1->setText(st_1->text().chopped(iv_not_editable_note.size()));
+            }
+            iv_not_editable_note.clear();
+        }
+    });
+    connect(dw_1, &datawindow::editor_wanted, this, &u_tabpage::ue_editorwanted);
     connect(dw_1, &datawindow::item_error, this,
             [this](long row, int column, const QString& text, int* answer) {
                 *answer = ue_itemerror(row, column, text);
@@ -326,6 +334,46 @@ int u_tabpage::ue_itemerror(long p_row, int p_column, const QString& p_text) {
         return 3;
     }
     return 0;
+}
+
+namespace {
+
+// Why the grid does not let a column's cells be edited; empty when nothing in its description
+// says so.
+QString not_editable_reason(const grid_column& column, const QString& update_table) {
+    if (column.generated) {
+        return QStringLiteral("生成列のため編集できません");
+    }
+    if (column.computed) {
+        return QStringLiteral("式の列のため編集できません");
+    }
+    if (!column_of_table(column, update_table)) {
+        return QStringLiteral("別のテーブル %1 の列のため編集できません").arg(column.base_table);
+    }
+    return {};
+}
+
+}  // namespace
+
+void u_tabpage::ue_editorwanted(long p_row, int p_column) {
+    if (p_column < 1 || p_column > dw_1->column_count()) {
+        return;
+    }
+    if (dw_1->column_tab_order(p_column) <= 0) {
+        const QString why =
+            not_editable_reason(dw_1->description().columns[p_column - 1], dw_1->update_table());
+        if (why.isEmpty()) {
+            return;
+        }
+        iv_not_editable_note = " " + why;
+        st_1->setText(" " + QString::number(p_row) + "/" + QString::number(dw_1->row_count()) +
+                      iv_not_editable_note);
+        return;
+    }
+    if (!iv_first_edit_note.isEmpty()) {
+        uf_add_msg(iv_first_edit_note);
+        iv_first_edit_note.clear();
+    }
 }
 
 // ---- retrieve -----------------------------------------------------------------------------

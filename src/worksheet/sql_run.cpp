@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 #include "app/constants.h"
 #include "app/settings.h"
@@ -193,20 +194,21 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
         dw->set_heading_width(column, units);
         dw->set_column_width(column, units);
     };
+    page_->iv_first_edit_note.clear();
+    page_->iv_not_editable_note.clear();
     if (p_mode == QLatin1String("SELECT")) {
         if (dw->update_table() == QLatin1String("?")) {
-            // No single updatable table: the first nine columns serve as the key, every column
-            // is updatable, and the table is the one after FROM.
-            for (int i = 1; i <= n; ++i) {
-                if (i < 10) {
-                    dw->set_column_key(i, true);
-                }
-                dw->set_column_update(i, true);
-            }
-            dw->set_update_table(::wf_get_tablename(dw->select_text()));
+            update_table_after_from();
         }
         dw->set_update_key_in_place(true);
         dw->set_update_where(0);
+        // Only a cell whose value the update writes can be edited: an edit of any other would
+        // be lost at COMMIT, or make it fail.
+        for (int i = 1; i <= n; ++i) {
+            if (!dw->column_update(i)) {
+                dw->set_column_tab_order(i, 0);
+            }
+        }
     } else if (p_mode == QLatin1String("DESC")) {
         // The catalog's column list has the Oracle list's columns, so it gets its widths too.
         if (dbms == kavot::dbms_oracle || dbms == kavot::dbms_sqlserver || from_catalog) {
@@ -226,6 +228,35 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
 
     dw->retrieve();
     return true;
+}
+
+void sql_run::update_table_after_from() {
+    // No single updatable table: the table is the one after FROM, the first nine columns serve
+    // as the key and every column is updatable. Where the driver names the columns' tables,
+    // only that table's own columns are: another table's value in its WHERE would find no row.
+    // Where it names none (a view it cannot see through), the user is told at the first edit.
+    datawindow* dw = page_->dw_1;
+    const QString table = ::wf_get_tablename(dw->select_text());
+    const QVector<grid_column>& columns = dw->description().columns;
+    const bool tables_known = std::any_of(columns.begin(), columns.end(), [](const grid_column& c) {
+        return !c.computed && !c.base_is_view;
+    });
+    for (int i = 1; i <= int(columns.size()); ++i) {
+        const grid_column& c = columns[i - 1];
+        if (tables_known && !column_of_table(c, table)) {
+            continue;
+        }
+        if (i < 10) {
+            dw->set_column_key(i, true);
+        }
+        dw->set_column_update(i, !c.generated);
+    }
+    dw->set_update_table(table);
+    if (!tables_known) {
+        page_->iv_first_edit_note =
+            QStringLiteral("(列の元のテーブルが分かりません：%1 を先頭の列をキーにして更新します)")
+                .arg(table);
+    }
 }
 
 bool sql_run::dw_change_ok() {

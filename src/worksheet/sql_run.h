@@ -34,6 +34,8 @@ class sql_run {
     // session's text for a description that could not be made (then empty).
     bool build_grid(const QString& p_mode, const grid_description& description,
                     const QString& error);
+    // Names the table after FROM as the update table of a grid the description gave none.
+    void update_table_after_from();
     // One statement; false ends the run (a grid was built or refused).
     bool run_statement(const QString& statement);
     // Executes `sql` (the flattened statement, or as cut where line breaks matter).

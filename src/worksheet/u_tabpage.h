@@ -104,6 +104,9 @@ class u_tabpage : public QWidget {
     void ue_key(int p_key, Qt::KeyboardModifiers p_mods);
     void ue_rowfocuschanged(long p_row);
     int ue_itemerror(long p_row, int p_column, const QString& p_text);
+    // The user is about to edit a cell: the status line says why one cannot be edited, and the
+    // first edit of a grid writes its note (iv_first_edit_note).
+    void ue_editorwanted(long p_row, int p_column);
     void ue_retrievestart();
     void ue_retrieverows(long p_first, long p_last);
     void ue_retrieveend(long p_rows);
@@ -128,6 +131,11 @@ class u_tabpage : public QWidget {
     // A catalog command's note for an empty result ("(Not Found)"), written when the
     // retrieve that is still running ends with no row.
     QString iv_empty_result_note;
+    // Written into the log when the user first edits the grid, then cleared: what the update
+    // cannot know about the table it writes.
+    QString iv_first_edit_note;
+    // The reason the status line shows after the row position, until the cell is left.
+    QString iv_not_editable_note;
     bool iv_is_in_dbcancel = false;
     // Statements of the last grid update that reached the database without an error, by kind.
     long iv_updatedrows = 0;

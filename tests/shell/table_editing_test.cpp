@@ -17,6 +17,7 @@
 #include "app/constants.h"
 #include "editing/grid_commit.h"
 #include "editing/w_commit.h"
+#include "platform/ui/ui.h"
 #include "shell/m_menu.h"
 #include "worksheet/run_fixture.h"
 
@@ -666,5 +667,128 @@ TEST_F(table_editing, the_keys_work_while_a_cell_is_being_edited) {
     EXPECT_EQ(grid()->column_count(), 5);
     EXPECT_EQ(log(), "3件 表示されました\r\n");
 }
+
+// Tables whose cells the update cannot write as shown: generated columns, a join, columns of
+// no known table. Each on SQLite and PostgreSQL.
+class table_sources : public table_editing, public ::testing::WithParamInterface<bool> {
+  protected:
+    bool pg() const { return GetParam(); }
+    // A fresh database of the parameter's kind, set up by `statements`, connected.
+    void database(const QStringList& statements) {
+        db = pg() ? test_support::make_pg_database() : test_support::make_sqlite_database();
+        {
+            raw_connection setup(db.connect_string());
+            for (const QString& sql : statements) {
+                setup.exec(sql);
+            }
+        }
+        connect_as(kavot::dbms_other, db);
+    }
+    // Moves to a cell as the user does: the grid opens its editor when the cell takes one.
+    bool editor_opens(long row, int column) {
+        grid()->set_row(row);
+        grid()->set_column(column);
+        return grid()->cell_editor() != nullptr;
+    }
+};
+
+TEST_P(table_sources, generated_columns_are_computed_by_the_table_and_cannot_be_edited) {
+    database(
+        {"CREATE TABLE g (id INTEGER PRIMARY KEY, a INTEGER, "
+         "twice INTEGER GENERATED ALWAYS AS (a * 2) STORED, " +
+             QString(pg() ? "no INTEGER GENERATED ALWAYS AS IDENTITY)"
+                          : "no INTEGER AS (a + 100))"),
+         "INSERT INTO g (id, a) VALUES (1, 10)"});
+    type_and_run("SELECT id, a, twice, no FROM g ORDER BY id");
+    ASSERT_EQ(grid()->row_count(), 1);
+    const QString first_no = pg() ? "1" : "110";
+    EXPECT_EQ(grid()->get_item_text(1, 4), first_no);
+    for (const int column : {3, 4}) {
+        EXPECT_FALSE(editor_opens(1, column)) << column;
+        EXPECT_EQ(status(), " 1/1 生成列のため編集できません") << column;
+    }
+    // Neither a typed digit nor a column paste reaches a generated cell.
+    grid()->set_focus();
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    ui::set_clipboard_text("7\r\n");
+    trigger("m_cur_col_paste");
+    EXPECT_EQ(grid()->get_item_text(1, 4), first_no);
+    EXPECT_EQ(grid()->modified_count(), 0);
+    EXPECT_EQ(status(), " 1/1 生成列のため編集できません");
+    EXPECT_TRUE(editor_opens(1, 2));
+    EXPECT_EQ(status(), " 1/1");
+    edit(1, 2, "20");
+    // A copy brings every column's value, the generated ones too.
+    ASSERT_EQ(grid()->import_string("2\t30\t999\t999\r\n"), 1);
+    page()->mle_1->clear();
+    commit();
+    EXPECT_EQ(log(), "COMMIT...完了\r\n" + counts(1, 1, 0));
+    EXPECT_EQ(read_back("SELECT id, a, twice, no FROM g ORDER BY id"),
+              pg() ? QStringList({"1|20|40|1", "2|30|60|2"})
+                   : QStringList({"1|20|40|120", "2|30|60|130"}));
+}
+
+TEST_P(table_sources, a_join_updates_the_table_after_from_by_its_own_columns_alone) {
+    database({"CREATE TABLE album (albumid INTEGER PRIMARY KEY, title VARCHAR(20))",
+              "CREATE TABLE track (trackid INTEGER PRIMARY KEY, name VARCHAR(20), "
+              "albumid INTEGER)",
+              "INSERT INTO album VALUES (1, 'Balls')", "INSERT INTO track VALUES (1, 'Fast', 1)",
+              "INSERT INTO track VALUES (2, 'Slow', 1)"});
+    type_and_run(
+        "SELECT t.trackid, t.name, a.title, t.trackid * 2 AS twice FROM track t "
+        "JOIN album a ON a.albumid = t.albumid ORDER BY t.trackid");
+    ASSERT_EQ(grid()->row_count(), 2);
+    EXPECT_FALSE(editor_opens(2, 3));
+    EXPECT_EQ(status(), " 2/2 別のテーブル album の列のため編集できません");
+    EXPECT_FALSE(editor_opens(2, 4));
+    EXPECT_EQ(status(), " 2/2 式の列のため編集できません");
+    edit(2, 2, "Slower");
+    edit(1, 1, "10");  // the key, updated in place
+    page()->mle_1->clear();
+    commit();
+    EXPECT_EQ(log(), "COMMIT...完了\r\n" + counts(2, 0, 0));
+    EXPECT_EQ(read_back("SELECT trackid, name FROM track ORDER BY trackid"),
+              QStringList({"2|Slower", "10|Fast"}));
+    EXPECT_EQ(read_back("SELECT title FROM album"), QStringList{"Balls"});
+}
+
+TEST_P(table_sources, columns_of_no_known_table_are_said_so_at_the_first_edit) {
+    database({"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))",
+              "INSERT INTO t VALUES (1, 'a')", "CREATE VIEW v AS SELECT id, name FROM t"});
+    struct item {
+        const char* sql;
+        bool told;     // the first edit is told that no column's table is known
+        bool commits;  // an edited name reaches t
+    };
+    // Expressions have no table. PostgreSQL's driver names the view, not the table under it;
+    // SQLite's names t, whose key is shown: the grid updates t itself.
+    const std::vector<item> items{{"SELECT id, name FROM v", pg(), true},
+                                  {"SELECT id + 0 AS n, upper(name) AS u FROM t", true, false}};
+    for (const item& it : items) {
+        SCOPED_TRACE(it.sql);
+        type_and_run(it.sql);
+        ASSERT_EQ(grid()->row_count(), 1);
+        const QString table = QString(it.sql).section(' ', -1);
+        const QString shown = "1件 表示されました\r\n";
+        const QString note = it.told ? "(列の元のテーブルが分かりません：" + table +
+                                           " を先頭の列をキーにして更新します)\r\n"
+                                     : QString();
+        EXPECT_EQ(log(), shown);
+        EXPECT_TRUE(editor_opens(1, 2));
+        EXPECT_EQ(log(), shown + note);
+        EXPECT_TRUE(editor_opens(1, 1));
+        EXPECT_EQ(log(), shown + note) << "said once";
+        if (it.commits) {
+            edit(1, 2, "B");
+            page()->mle_1->clear();
+            commit();
+            EXPECT_EQ(log(), "COMMIT...完了\r\n" + counts(1, 0, 0));
+            EXPECT_EQ(read_back("SELECT id, name FROM t"), QStringList{"1|B"});
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(drivers, table_sources, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
 
 }  // namespace

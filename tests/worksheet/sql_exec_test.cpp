@@ -345,12 +345,17 @@ TEST_F(sql_exec, a_grid_is_built_editable_with_its_update_settings) {
     type_and_run("SELECT e.ename, d.dname, e.empno FROM emp e, dept d WHERE e.deptno = d.deptno");
     EXPECT_EQ(sqlca().DBParm, "Async=0");  // set to 1 for the retrieve, back to 0 at its start
     EXPECT_EQ(rows_of(grid()), QStringList{"KING|ACCOUNTING|7839"});
-    // A join: the first nine columns are the key, all updatable, the table after FROM.
+    // A join: the table after FROM, whose columns among the first nine are the key, all
+    // updatable; another table's column is neither, and its cells are not edited.
     EXPECT_EQ(grid()->update_table(), "emp");
-    for (int i = 1; i <= 3; ++i) {
+    for (const int i : {1, 3}) {
         EXPECT_TRUE(grid()->column_key(i)) << i;
         EXPECT_TRUE(grid()->column_update(i)) << i;
+        EXPECT_EQ(grid()->column_tab_order(i), i);
     }
+    EXPECT_FALSE(grid()->column_key(2));
+    EXPECT_FALSE(grid()->column_update(2));
+    EXPECT_EQ(grid()->column_tab_order(2), 0);
 }
 
 TEST_F(sql_exec, columns_of_a_table_named_compute_keep_their_database_names) {

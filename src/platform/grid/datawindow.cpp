@@ -209,8 +209,11 @@ void datawindow::set_current(long row, int column, bool notify, bool edit) {
 }
 
 void datawindow::open_editor() {
-    if (current_row_ < 1 || !column_ok(current_column_) ||
-        description_.columns[current_column_ - 1].tab_order <= 0) {
+    if (current_row_ < 1 || !column_ok(current_column_)) {
+        return;
+    }
+    emit editor_wanted(current_row_, current_column_);
+    if (description_.columns[current_column_ - 1].tab_order <= 0) {
         return;
     }
     grid_view* view = right_->isVisible() && right_->hasFocus() ? right_ : left_;

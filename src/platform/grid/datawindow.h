@@ -289,6 +289,9 @@ class datawindow : public QWidget {
     void row_focus_changed(long row);
     void item_focus_changed(long row, int column);
     void item_error(long row, int column, const QString& text, int* answer);
+    // The current cell is to be edited: sent before its editor opens, and also when its column
+    // is not editable (tab order 0) and none opens.
+    void editor_wanted(long row, int column);
     // A key pressed in the grid or its cell editor (Qt key code and modifiers).
     void key(int key, Qt::KeyboardModifiers modifiers);
     // Something dragged from another control was dropped on the grid (its object name).

@@ -211,7 +211,11 @@ QString grid_type_name(int sql_type, int size, int scale, value_kind* kind) {
     return name;
 }
 
-namespace {}  // namespace
+bool column_of_table(const grid_column& column, const QString& table) {
+    const QStringList parts = name_parts(table);
+    return !column.computed && !parts.isEmpty() &&
+           column.base_table.compare(parts.constLast(), Qt::CaseInsensitive) == 0;
+}
 
 int display_chars(const grid_column& c) {
     const int reported = c.display_chars;
@@ -336,6 +340,84 @@ QSet<QString> primary_key(SQLHDBC dbc, const QString& schema, const QString& tab
     return keys;
 }
 
+// The major version of a PostgreSQL server (0 when the driver does not say).
+int server_major_version(SQLHDBC dbc) {
+    SQLWCHAR version[64] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DBMS_VER, version, sizeof version, &length))) {
+        return 0;
+    }
+    return name_text(version, length / SQLSMALLINT(sizeof(SQLWCHAR)), 64)
+        .section('.', 0, 0)
+        .toInt();
+}
+
+grid_value text_value(const QString& text) {
+    grid_value value;
+    value.null = false;
+    value.text = text;
+    return value;
+}
+
+// What the catalog says of a table the driver names as a column's.
+struct table_facts {
+    QSet<QString> generated;  // columns (case_of) whose values the table computes itself
+    bool view = false;        // a view: the driver does not see through it to its tables
+};
+
+// The catalog query of table_facts: rows of the table's kind (PostgreSQL's relkind) and one
+// generated column's name (NULL when there is none), or empty where the product has no query
+// the grid knows. It cannot fail on a table that does not exist: a failed statement would end
+// PostgreSQL's open transaction.
+QString table_facts_query(SQLHDBC dbc, sql_product product, const QString& schema,
+                          const QString& table) {
+    if (product == sql_product::sqlite) {
+        // Hidden 2 and 3: a generated column, virtual or stored (1 is a virtual table's). The
+        // driver names a view's own tables, never the view.
+        return "SELECT 'r', name FROM pragma_table_xinfo(" + sqlite_literal(text_value(table)) +
+               (schema.isEmpty() ? QString() : ", " + sqlite_literal(text_value(schema))) +
+               ") WHERE hidden IN (2, 3)";
+    }
+    if (product != sql_product::postgresql) {
+        return {};
+    }
+    // attidentity came with version 10, attgenerated with 12.
+    const int version = server_major_version(dbc);
+    const QString generated = version >= 12
+                                  ? QStringLiteral("a.attidentity = 'a' OR a.attgenerated <> ''")
+                              : version >= 10 ? QStringLiteral("a.attidentity = 'a'")
+                                              : QStringLiteral("false");
+    return "SELECT c.relkind, a.attname FROM pg_catalog.pg_class c"
+           " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+           " LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0"
+           " AND NOT a.attisdropped AND (" +
+           generated + ") WHERE c.relname = " + postgresql_literal(text_value(table)) +
+           (schema.isEmpty() ? QStringLiteral(" AND pg_catalog.pg_table_is_visible(c.oid)")
+                             : " AND n.nspname = " + postgresql_literal(text_value(schema)));
+}
+
+table_facts facts_of(SQLHDBC dbc, sql_product product, const QString& schema, const QString& table,
+                     bool keeps_case) {
+    table_facts facts;
+    const QString query = table_facts_query(dbc, product, schema, table);
+    statement_guard guard;
+    if (query.isEmpty() || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
+        return facts;
+    }
+    auto text = odbc::wide(query);
+    if (!SQL_SUCCEEDED(SQLExecDirectW(guard.stmt, text.data(), SQL_NTS))) {
+        return facts;
+    }
+    while (SQL_SUCCEEDED(SQLFetch(guard.stmt))) {
+        const QString kind = odbc::column_text(guard.stmt, 1).value_or(QString());
+        facts.view = facts.view || kind == QLatin1String("v") || kind == QLatin1String("m");
+        if (const auto name = odbc::column_text(guard.stmt, 2); name && !name->isEmpty()) {
+            facts.generated.insert(case_of(*name, keeps_case));
+        }
+    }
+    return facts;
+}
+
 // A name that can serve as an element name: letters, digits and '_'.
 QString element_name(const QString& text) {
     QString out;
@@ -383,7 +465,8 @@ grid_description describe_select(transaction& session, const QString& sql,
     const bool keeps_case = database_keeps_case(dbc, product);
     grid_description d;
     d.select = sql;
-    QSet<QStringList> tables;  // catalog, schema, table
+    QSet<QStringList> tables;            // catalog, schema, table
+    QVector<QStringList> column_tables;  // by column; empty for a computed one
     QSet<QString> used_names;
     int computed = 0;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
@@ -418,13 +501,16 @@ grid_description describe_select(transaction& session, const QString& sql,
         if (c.computed) {
             c.name = QString("compute_%1").arg(++computed, 4, 10, QChar('0'));
             c.dbname = c.name;
+            column_tables << QStringList();
         } else {
             c.name = element_name(c.base_column.toLower());
             c.dbname = c.base_table + "." + c.base_column;
             // The same table name in two schemas (or databases) is two tables.
-            tables.insert(QStringList{text_attribute(guard.stmt, i, SQL_DESC_CATALOG_NAME),
-                                      text_attribute(guard.stmt, i, SQL_DESC_SCHEMA_NAME),
-                                      c.base_table});
+            const QStringList table{text_attribute(guard.stmt, i, SQL_DESC_CATALOG_NAME),
+                                    text_attribute(guard.stmt, i, SQL_DESC_SCHEMA_NAME),
+                                    c.base_table};
+            tables.insert(table);
+            column_tables << table;
         }
         // Element names are unique in the grid: a second "id" of a join becomes "id_2".
         for (int n = 2; used_names.contains(c.name) || used_names.contains(c.name + "_h"); ++n) {
@@ -441,6 +527,20 @@ grid_description describe_select(transaction& session, const QString& sql,
     }
     SQLFreeHandle(SQL_HANDLE_STMT, guard.stmt);
     guard.stmt = SQL_NULL_HSTMT;
+
+    // Which columns the tables compute themselves, and which tables are views; SQLite names
+    // its database as the schema.
+    QHash<QStringList, table_facts> facts;
+    for (const QStringList& table : std::as_const(tables)) {
+        facts.insert(table, facts_of(dbc, product, table[1].isEmpty() ? table[0] : table[1],
+                                     table[2], keeps_case));
+    }
+    for (int i = 0; i < d.columns.size(); ++i) {
+        grid_column& c = d.columns[i];
+        const table_facts table = facts.value(column_tables[i]);
+        c.generated = !c.computed && table.generated.contains(case_of(c.base_column, keeps_case));
+        c.base_is_view = !c.computed && table.view;
+    }
 
     // One base table whose whole primary key is among the columns: the grid can update it, by
     // its key. A key column missing (or hidden behind an alias the driver reports as the base
@@ -462,7 +562,7 @@ grid_description describe_select(transaction& session, const QString& sql,
             d.update_table = qualified_name(table);
             d.key_is_primary = true;
             for (grid_column& c : d.columns) {
-                c.update = !c.computed;
+                c.update = !c.computed && !c.generated;
                 c.key = !c.computed && keys.contains(case_of(c.base_column, keeps_case));
             }
         }

@@ -50,7 +50,13 @@ struct grid_column {
     int display_chars = 0;  // characters the driver says a value needs at most (0: unknown)
     bool nullable = true;
     bool computed = false;  // no base column in a table
-    QString base_table;     // as the driver reports it; empty for a computed column
+    // The database computes its values (a generated column, an identity GENERATED ALWAYS): an
+    // INSERT or UPDATE that names it is refused, so it is never written nor edited.
+    bool generated = false;
+    // The driver names a view as the column's table (it does not see through it): which table
+    // holds the column is not known.
+    bool base_is_view = false;
+    QString base_table;  // as the driver reports it; empty for a computed column
     QString base_column;
     int width = 0;  // layout units; 0 until the view measures it
     int x = 0;      // layout units from the grid's left edge
@@ -136,6 +142,10 @@ QString grid_type_name(int sql_type, int size, int scale, value_kind* kind);
 // when a grid is built from the description.
 grid_description describe_select(transaction& session, const QString& sql,
                                  const QString& presentation, QString& error);
+
+// Whether the column's base table is the table that `table` names as SQL writes it (its last
+// part; names compared without regard to case, as the driver reports them).
+bool column_of_table(const grid_column& column, const QString& table);
 
 // Characters a value of the column needs at most, for its first width: the driver's display
 // size where it gives one (a timestamp with its zone, a uuid), within bounds a screen can show.

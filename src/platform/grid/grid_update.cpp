@@ -143,9 +143,9 @@ QString grid_update_writer::problem(bool needs_key) const {
     }
     bool updatable = false;
     bool key = false;
-    for (const grid_column& c : description_.columns) {
-        updatable = updatable || c.update;
-        key = key || c.key;
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        updatable = updatable || written(column);
+        key = key || description_.columns[column - 1].key;
     }
     if (!updatable) {
         return QStringLiteral("更新できる列がありません。");
@@ -164,6 +164,11 @@ QString grid_update_writer::name_of(int column) const {
                              // A column set up by hand: its database name without the table.
                              : name_parts(c.dbname.isEmpty() ? c.name : c.dbname).constLast();
     return delimit_ || !is_regular_identifier(name) ? quoted_name(name) : name;
+}
+
+bool grid_update_writer::written(int column) const {
+    const grid_column& c = description_.columns[column - 1];
+    return c.update && !c.generated;
 }
 
 const QString& grid_update_writer::column_name(int column) const {
@@ -212,14 +217,14 @@ grid_statement grid_update_writer::insert_for(const row_cursor& row) const {
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_value v = row.value(column);
         // Columns left empty are left out, so that the table's defaults apply.
-        if (description_.columns[column - 1].update && !v.null) {
+        if (written(column) && !v.null) {
             names << column_name(column);
             values << sql_literal(product_, v);
         }
     }
     if (names.isEmpty()) {  // every value emptied again: a row of nulls
         for (int column = 1; column <= int(description_.columns.size()); ++column) {
-            if (description_.columns[column - 1].update) {
+            if (written(column)) {
                 names << column_name(column);
                 values << QStringLiteral("NULL");
             }
@@ -245,10 +250,7 @@ QVector<grid_statement> grid_update_writer::for_row(const row_cursor& row) const
     bool key_changed = false;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_column& c = description_.columns[column - 1];
-        if (!c.update) {
-            continue;
-        }
-        if (!row.modified(column)) {
+        if (!written(column) || !row.modified(column)) {
             continue;
         }
         changed_columns[column - 1] = true;

@@ -11,7 +11,8 @@
 // The WHERE clause holds the key columns with their values as retrieved (update where 0), also
 // the updatable columns (1) or the changed updatable columns (2); a null value is "IS NULL".
 // A changed key is updated in place, or with update key in place off deleted and inserted.
-// Only updatable columns are written; an UPDATE sets only the columns that changed.
+// Only updatable columns are written, never one the table generates; an UPDATE sets only the
+// columns that changed.
 //
 // Names: the update table is a name as SQL writes it ("s1"."t", s1.t, [dbo].[t]); column names
 // are the driver's own. Each part goes out in double quotes with its inner quotes doubled (or
@@ -74,6 +75,8 @@ class grid_update_writer {
     QString identifier(const QString& name) const;
     QString name_of(int column) const;  // as written in the statements
     const QString& column_name(int column) const;
+    // Whether INSERT and SET name the column: updatable, and not computed by the table itself.
+    bool written(int column) const;
     // changed_columns: by column from 0, for update where 2 (empty for a deleted row).
     QString where_clause(const row_cursor& row, bool deleted,
                          const std::vector<bool>& changed_columns) const;

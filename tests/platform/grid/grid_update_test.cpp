@@ -422,3 +422,30 @@ TEST(grid_update_text, only_a_name_not_found_asks_for_the_retry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value the table generates itself is refused in an INSERT or UPDATE: the grid never writes
+// one, even where a caller marks the column updatable.
+TEST_P(grid_update, a_generated_column_is_left_out_of_insert_and_set) {
+    other->exec(
+        "CREATE TABLE g (id INTEGER PRIMARY KEY, a INTEGER, "
+        "twice INTEGER GENERATED ALWAYS AS (a * 2) STORED)");
+    other->exec("INSERT INTO g (id, a) VALUES (1, 1)");
+    show("SELECT id, a, twice FROM g ORDER BY id");
+    ASSERT_TRUE(grid->description().columns[2].generated);
+    grid->set_column_update(3, true);
+    ASSERT_EQ(grid->set_item(1, 2, 5), 1);
+    ASSERT_EQ(grid->set_item(1, 3, 99), 1);
+    ASSERT_EQ(grid->import_string("2\t7\t99\r\n"), 1);
+    preview_recorder recorder(*grid);
+    ASSERT_EQ(update_and_commit(), 1);
+    ASSERT_EQ(recorder.statements.size(), 2);
+    for (const QString& sql : recorder.statements) {
+        EXPECT_FALSE(sql.contains("twice")) << sql.toStdString();
+    }
+    EXPECT_EQ(other->rows("SELECT id, a, twice FROM g ORDER BY id"),
+              QStringList({"1|5|10", "2|7|14"}));
+}
+
+}  // namespace
