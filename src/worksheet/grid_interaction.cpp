@@ -340,14 +340,15 @@ namespace {
 
 // Why the grid does not let a column's cells be edited; empty when nothing in its description
 // says so.
-QString not_editable_reason(const grid_column& column, const QString& update_table) {
+QString not_editable_reason(const grid_column& column, const QString& update_table,
+                            sql_product product) {
     if (column.generated) {
         return QStringLiteral("生成列のため編集できません");
     }
     if (column.computed) {
         return QStringLiteral("式の列のため編集できません");
     }
-    if (!column_of_table(column, update_table)) {
+    if (!column_of_table(column, update_table, product)) {
         return QStringLiteral("別のテーブル %1 の列のため編集できません").arg(column.base_table);
     }
     return {};
@@ -360,8 +361,8 @@ void u_tabpage::ue_editorwanted(long p_row, int p_column) {
         return;
     }
     if (dw_1->column_tab_order(p_column) <= 0) {
-        const QString why =
-            not_editable_reason(dw_1->description().columns[p_column - 1], dw_1->update_table());
+        const QString why = not_editable_reason(dw_1->description().columns[p_column - 1],
+                                                dw_1->update_table(), session_product(sqlca()));
         if (why.isEmpty()) {
             return;
         }

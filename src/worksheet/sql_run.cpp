@@ -238,12 +238,13 @@ void sql_run::update_table_after_from() {
     datawindow* dw = page_->dw_1;
     const QString table = ::wf_get_tablename(dw->select_text());
     const QVector<grid_column>& columns = dw->description().columns;
+    const sql_product product = session_product(session_);
     const bool tables_known = std::any_of(columns.begin(), columns.end(), [](const grid_column& c) {
         return !c.computed && !c.base_is_view;
     });
     for (int i = 1; i <= int(columns.size()); ++i) {
         const grid_column& c = columns[i - 1];
-        if (tables_known && !column_of_table(c, table)) {
+        if (tables_known && !column_of_table(c, table, product)) {
             continue;
         }
         if (i < 10) {

@@ -752,6 +752,29 @@ TEST_P(table_sources, a_join_updates_the_table_after_from_by_its_own_columns_alo
     EXPECT_EQ(read_back("SELECT title FROM album"), QStringList{"Balls"});
 }
 
+// Tables "T" and t in one join, and no key: only t's own columns find the row of t, so the
+// edit cannot land in another row of t by the value of "T".id.
+TEST_F(table_editing, a_join_of_tables_named_apart_by_case_takes_only_the_table_named_in_from) {
+    db = test_support::make_pg_database();
+    {
+        raw_connection setup(db.connect_string());
+        setup.exec("CREATE TABLE t (id INTEGER, v VARCHAR(10))");
+        setup.exec("CREATE TABLE \"T\" (id INTEGER)");
+        setup.exec("INSERT INTO t VALUES (1, 'a'), (2, 'a')");
+        setup.exec("INSERT INTO \"T\" VALUES (2)");
+    }
+    connect_as(kavot::dbms_other, db);
+    type_and_run("SELECT \"T\".id, t.v FROM t, \"T\" WHERE t.id = 1");
+    ASSERT_EQ(grid()->row_count(), 1);
+    EXPECT_FALSE(grid()->column_key(1));
+    EXPECT_FALSE(grid()->column_update(1));
+    scripted_boxes boxes({1, 1, 1, 1});
+    edit(1, 2, "z");
+    commit();
+    // The row cannot be told from t's other row by t's own columns: refused, nothing changed.
+    EXPECT_EQ(read_back("SELECT id, v FROM t ORDER BY id"), QStringList({"1|a", "2|a"}));
+}
+
 TEST_P(table_sources, columns_of_no_known_table_are_said_so_at_the_first_edit) {
     database({"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))",
               "INSERT INTO t VALUES (1, 'a')", "CREATE VIEW v AS SELECT id, name FROM t"});

@@ -211,10 +211,26 @@ QString grid_type_name(int sql_type, int size, int scale, value_kind* kind) {
     return name;
 }
 
-bool column_of_table(const grid_column& column, const QString& table) {
+bool column_of_table(const grid_column& column, const QString& table, sql_product product) {
     const QStringList parts = name_parts(table);
-    return !column.computed && !parts.isEmpty() &&
-           column.base_table.compare(parts.constLast(), Qt::CaseInsensitive) == 0;
+    if (column.computed || parts.isEmpty()) {
+        return false;
+    }
+    const QString& name = parts.constLast();
+    const QString written = table.trimmed();
+    const bool quoted = written.endsWith(u'"') || written.endsWith(u']') || written.endsWith(u'`');
+    if (quoted) {
+        return column.base_table == name;
+    }
+    // With tables "T" and t in one join, an unquoted T is t alone where case is kept.
+    switch (product) {
+        case sql_product::postgresql:
+            return column.base_table == name.toLower();
+        case sql_product::oracle:
+            return column.base_table == name.toUpper();
+        default:
+            return column.base_table.compare(name, Qt::CaseInsensitive) == 0;
+    }
 }
 
 int display_chars(const grid_column& c) {

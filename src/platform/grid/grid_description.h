@@ -10,6 +10,8 @@
 #include <QVector>
 #include <cstdint>
 
+enum class sql_product;
+
 class transaction;
 
 // How a column's values are kept and validated.
@@ -144,8 +146,9 @@ grid_description describe_select(transaction& session, const QString& sql,
                                  const QString& presentation, QString& error);
 
 // Whether the column's base table is the table that `table` names as SQL writes it (its last
-// part; names compared without regard to case, as the driver reports them).
-bool column_of_table(const grid_column& column, const QString& table);
+// part), as `product` reads the name: a quoted name exactly; an unquoted one folded to lower
+// case on PostgreSQL, to upper case on Oracle, regardless of case elsewhere.
+bool column_of_table(const grid_column& column, const QString& table, sql_product product);
 
 // Characters a value of the column needs at most, for its first width: the driver's display
 // size where it gives one (a timestamp with its zone, a uuid), within bounds a screen can show.
