@@ -128,18 +128,25 @@ TEST_F(script_stop, esc_cancels_a_statement_waiting_for_a_lock_and_nothing_after
     EXPECT_EQ(check.rows("SELECT v FROM locked"), QStringList{"old"});
 }
 
-// An SQLite file locked by another connection: the INSERT waits for the DSN's Timeout with the
+// An SQLite file locked by another connection: a statement waits for the DSN's Timeout with the
 // window alive. Esc stops the run there (the driver ends the wait at its timeout); without Esc
 // the lock is reported once and the run goes on. The connection stays either way.
 TEST_F(script_stop, a_statement_waiting_for_a_locked_sqlite_file_leaves_the_window_alive) {
+    const char* const inserts = "INSERT INTO t VALUES (1);\r\nINSERT INTO t VALUES (2)";
+    const char* const query = "SELECT a FROM t";
     const struct {
         const char* name;
+        const char* script;
         bool esc;
         const char* log;
         std::size_t boxes;
     } cases[] = {
-        {"Esc", true, "INSERT...キャンセル\r\n(実行中止: 0件 実行済み)\r\n", 0},
-        {"no Esc", false, "INSERT...エラー\r\nINSERT...エラー\r\n", 2},
+        {"INSERT, Esc", inserts, true, "INSERT...キャンセル\r\n(実行中止: 0件 実行済み)\r\n", 0},
+        {"INSERT, no Esc", inserts, false, "INSERT...エラー\r\nINSERT...エラー\r\n", 2},
+        // Describing the query reads the file too.
+        {"SELECT, Esc", query, true, "SELECT実行中…\r\nキャンセル\r\n(実行中止: 0件 実行済み)\r\n",
+         0},
+        {"SELECT, no Esc", query, false, "SELECT実行中…\r\nSELECTエラー\r\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +175,7 @@ TEST_F(script_stop, a_statement_waiting_for_a_locked_sqlite_file_leaves_the_wind
         }
         page()->mle_1->clear();
         scripted_boxes boxes({1, 1});
-        type_and_run("INSERT INTO t VALUES (1);\r\nINSERT INTO t VALUES (2)");
+        type_and_run(c.script);
         looker.stop();
         EXPECT_EQ(status_seen, waiting_status);
         EXPECT_EQ(log(), c.log);
