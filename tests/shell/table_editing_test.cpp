@@ -114,9 +114,7 @@ class table_editing : public run_test {
         lock_ticker_.disconnect();
         lock_acted_ = false;
         QObject::connect(&lock_ticker_, &QTimer::timeout, [this, act = std::move(act)] {
-            if (!lock_acted_ &&
-                lock_watcher_->rows("SELECT count(*) FROM pg_stat_activity WHERE "
-                                    "wait_event_type = 'Lock'") == QStringList{"1"}) {
+            if (!lock_acted_ && lock_watcher_->rows(lock_waits_query) == QStringList{"1"}) {
                 lock_acted_ = true;
                 lock_ticker_.stop();
                 act();
@@ -397,8 +395,7 @@ TEST_F(table_editing, a_commit_waiting_for_a_locked_row_shows_its_progress_and_e
         if (!status_seen.isEmpty()) {
             return;
         }
-        const QStringList waiting =
-            watcher.rows("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
+        const QStringList waiting = watcher.rows(lock_waits_query);
         if (waiting == QStringList{"1"} && page()->st_1->text() == "1") {
             status_seen = page()->st_1->text();
             QTest::keyClick(window.get(), Qt::Key_Escape);

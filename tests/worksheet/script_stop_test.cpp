@@ -102,10 +102,7 @@ TEST_F(script_stop, esc_cancels_a_statement_waiting_for_a_lock_and_nothing_after
     connect_as(kavot::dbms_other, db);
     page()->st_1->setText("before");
     esc_when([&] {
-        return status() == waiting_status &&
-               watcher.rows(
-                   "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = "
-                   "'Lock'") == QStringList{"1"};
+        return status() == waiting_status && watcher.rows(lock_waits_query) == QStringList{"1"};
     });
     scripted_boxes boxes;
     // Without the window alive the UPDATE would wait for the lock until lock_timeout.
