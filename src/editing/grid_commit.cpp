@@ -6,6 +6,7 @@
 
 #include "platform/grid/datawindow.h"
 #include "platform/session/sqlca.h"
+#include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"
 
@@ -26,7 +27,9 @@ grid_commit::grid_commit(u_tabpage& page, transaction& session) : page_(page), s
 }
 
 bool grid_commit::commit_and_log() {
-    session_.commit();
+    // A COMMIT may wait for a lock (SQLite: for another connection's read to end). No driver
+    // cancels a COMMIT: Esc has nothing to stop here.
+    ui::run_off_thread([this] { session_.commit(); }, {}, page_.st_1);
     if (session_.SQLCode != 0) {
         page_.uf_add_msg(QStringLiteral("エラー"));
         page_.uf_add_msg(session_.SQLErrText);

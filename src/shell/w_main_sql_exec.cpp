@@ -36,6 +36,11 @@ QString w_main::wf_get_dw_presen() const {
 }
 
 void w_main::wf_act_sql_stop() {
+    // A run of statements stops wherever it is; a retrieve it started is its grid's own.
+    if (run_ && !is_in_retrieve()) {
+        run_->cancel();
+        return;
+    }
     u_tabpage* page = wf_get_tabpage();
     if (!wf_is_dwobj_valid() || !is_in_retrieve() || page->iv_is_in_dbcancel) {
         return;

@@ -12,6 +12,7 @@
 #include "platform/grid/grid_catalog.h"
 #include "platform/grid/grid_literals.h"
 #include "platform/session/sqlca.h"
+#include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"
 #include "worksheet/catalog_queries.h"
 #include "worksheet/connection_dialect.h"
@@ -41,6 +42,20 @@ void sql_run::run(QString script) {
         }
         ui::process_pending_events();
     }
+    if (cancelled_) {
+        page_->uf_add_msg(QStringLiteral("(実行中止: %1件 実行済み)").arg(statements_run_));
+    }
+}
+
+void sql_run::cancel() {
+    stopped_ = true;
+    cancelled_ = true;
+    session_.cancel();  // where nothing runs now, the run ends before its next statement
+}
+
+void sql_run::on_session(const std::function<void()>& call) {
+    ui::run_off_thread(
+        call, [this] { cancel(); }, page_->st_1);
 }
 
 bool sql_run::run_statement(const QString& statement) {
@@ -129,14 +144,22 @@ bool sql_run::run_statement(const QString& statement) {
 
 void sql_run::run_other_statement(const QString& sql, const QString& op) {
     page_->uf_continue_msg(op + "...");
-    if (op == QLatin1String("COMMIT")) {
-        session_.commit();
-    } else if (op == QLatin1String("ROLLBACK")) {
-        session_.rollback();
-    } else {
-        session_.execute_immediate(sql);
+    on_session([this, &sql, &op] {
+        if (op == QLatin1String("COMMIT")) {
+            session_.commit();
+        } else if (op == QLatin1String("ROLLBACK")) {
+            session_.rollback();
+        } else {
+            session_.execute_immediate(sql);
+        }
+    });
+    const bool cut_short = cancelled_ && session_.SQLCode != 0;
+    if (!cut_short) {
+        ++statements_run_;
     }
-    if (session_.SQLCode != 0) {
+    if (cut_short) {
+        page_->uf_add_msg(QStringLiteral("キャンセル"));  // the user's stop needs no box
+    } else if (session_.SQLCode != 0) {
         page_->uf_add_msg(QStringLiteral("エラー"));
         ui::message_box("エラー:" + QString::number(session_.SQLCode), session_.SQLErrText,
                         ui::icon::stop);
@@ -153,8 +176,14 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
 bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     p_sql = flatten_statement(p_sql, cut_);
     QString error;
-    return build_grid(p_mode, describe_select(session_, p_sql, host_->wf_get_dw_presen(), error),
-                      error);
+    grid_description description;
+    const QString presentation = host_->wf_get_dw_presen();
+    on_session([&] { description = describe_select(session_, p_sql, presentation, error); });
+    if (cancelled_ && description.empty()) {
+        page_->uf_add_msg(QStringLiteral("キャンセル"));
+        return false;
+    }
+    return build_grid(p_mode, description, error);
 }
 
 bool sql_run::build_grid(const QString& p_mode, const grid_description& description,
@@ -222,9 +251,18 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
     // The plain description is asked for before the retrieve: a running asynchronous retrieve
     // holds the connection.
     QString plain_error;
-    page_->uf_set_ds_syntaxfromsql(
-        from_catalog ? describe_catalog(description.catalog, QString())
-                     : describe_select(session_, dw->select_text(), QString(), plain_error));
+    grid_description plain;
+    if (from_catalog) {
+        plain = describe_catalog(description.catalog, QString());
+    } else {
+        const QString select = dw->select_text();
+        on_session([&] { plain = describe_select(session_, select, QString(), plain_error); });
+    }
+    page_->uf_set_ds_syntaxfromsql(plain);
+    if (cancelled_) {  // Esc while the description was asked for: nothing is read
+        page_->uf_add_msg(QStringLiteral("キャンセル"));
+        return false;
+    }
 
     dw->retrieve();
     return true;

@@ -2,9 +2,12 @@
 // One run of the editor's statements, bound to the page it started on: every step (the log, the
 // confirmation of unsaved edits, the grid and its retrieve) works on that page, whichever page
 // the user selects meanwhile. Pending events are let through between statements, so the run can
-// be stopped: the window's close stops it before the next statement.
+// be stopped: the window's close stops it before the next statement, Esc (cancel()) too.
+// Each call on the database runs off the window thread (ui::run_off_thread): a statement that
+// waits for a lock leaves the window painted, the status line says it waits, and Esc cancels it.
 
 #include <QString>
+#include <functional>
 
 #include "worksheet/statement_cutter.h"
 
@@ -22,6 +25,9 @@ class sql_run {
     void run(QString script);
     void stop() { stopped_ = true; }
     bool is_stopped() const { return stopped_; }
+    // The user's stop: the run ends before its next statement, the statement running now is
+    // cancelled, and the log tells how many statements ran.
+    void cancel();
 
     // Builds the page's grid for a query and starts its retrieve; p_sql is flattened in place.
     // False when the description could not be made.
@@ -40,11 +46,15 @@ class sql_run {
     bool run_statement(const QString& statement);
     // Executes `sql` (the flattened statement, or as cut where line breaks matter).
     void run_other_statement(const QString& sql, const QString& op);
+    // Runs `call` on the session off the window thread; Esc cancels it.
+    void on_session(const std::function<void()>& call);
 
     u_tabpage* page_;
     worksheet_host* host_;
     transaction& session_;
     bool stopped_ = false;
+    bool cancelled_ = false;   // by cancel()
+    long statements_run_ = 0;  // sent and ended on their own (cancelled ones not)
     // The connected database's rules when the settings ask for them, and its line breaks.
     cut_options cut_;
 };

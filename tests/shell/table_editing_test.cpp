@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "app/constants.h"
 #include "editing/grid_commit.h"
@@ -105,7 +107,30 @@ class table_editing : public run_test {
             .arg(deleted);
     }
 
+    // Runs `act` once, on a timer pass, when the server shows a session of the test database
+    // waiting for a lock; the answer tells whether it ran.
+    const bool& when_a_lock_is_awaited(std::function<void()> act) {
+        lock_watcher_ = std::make_unique<raw_connection>(db.connect_string());
+        lock_ticker_.stop();
+        lock_ticker_.disconnect();
+        lock_acted_ = false;
+        QObject::connect(&lock_ticker_, &QTimer::timeout, [this, act = std::move(act)] {
+            if (!lock_acted_ && lock_watcher_->rows(lock_waits_query) == QStringList{"1"}) {
+                lock_acted_ = true;
+                lock_ticker_.stop();
+                act();
+            }
+        });
+        lock_ticker_.start(10);
+        return lock_acted_;
+    }
+
     test_support::test_database db;
+
+  private:
+    QTimer lock_ticker_;
+    std::unique_ptr<raw_connection> lock_watcher_;
+    bool lock_acted_ = false;
 };
 
 TEST_F(table_editing, an_edited_cell_committed_with_f11_and_ok_is_seen_by_a_new_connection) {
@@ -371,8 +396,7 @@ TEST_F(table_editing, a_commit_waiting_for_a_locked_row_shows_its_progress_and_e
         if (!status_seen.isEmpty()) {
             return;
         }
-        const QStringList waiting =
-            watcher.rows("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
+        const QStringList waiting = watcher.rows(lock_waits_query);
         if (waiting == QStringList{"1"} && page()->st_1->text() == "1") {
             status_seen = page()->st_1->text();
             QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -389,6 +413,102 @@ TEST_F(table_editing, a_commit_waiting_for_a_locked_row_shows_its_progress_and_e
     EXPECT_EQ(grid()->modified_count(), 3);
     locker.rollback();
     EXPECT_EQ(read_back("SELECT id, name FROM t ORDER BY id").join(","), "1|a,2|b,3|c");
+    scripted_boxes yes({1});
+    trigger("m_rollback");
+}
+
+// The COMMIT of F11 on SQLite waits while another connection reads the file: the window's
+// timers run meanwhile and the status line says the database is awaited; the reader's end lets
+// the COMMIT through.
+TEST_F(table_editing, a_commit_waiting_for_a_reader_of_the_sqlite_file_leaves_the_window_alive) {
+    sqlite_emp();
+    edit(1, 2, "JONES");
+    raw_connection reader(db.connect_string());
+    reader.exec("BEGIN");
+    ASSERT_EQ(reader.rows("SELECT count(*) FROM EMP"), QStringList{"3"});  // holds its read
+    const QString waiting = QStringLiteral("データベースの応答を待っています");
+    bool reader_ended = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!reader_ended && page()->st_1->text() == waiting) {
+            reader_ended = true;
+            reader.exec("COMMIT");
+        }
+    });
+    ticker.start(5);
+    page()->st_1->setText("before");
+    page()->mle_1->clear();
+    commit();
+    ticker.stop();
+    EXPECT_TRUE(reader_ended);
+    EXPECT_EQ(log(), "COMMIT...完了\r\n" + counts(1, 0, 0));
+    EXPECT_EQ(page()->st_1->text(), "before");
+    EXPECT_EQ(grid()->modified_count(), 0);
+    EXPECT_EQ(read_back("SELECT ENAME FROM EMP ORDER BY EMPNO").join(","), "JONES,ALLEN,WARD");
+}
+
+// A new row's key is held by another session's uncommitted INSERT: the grid's INSERT waits
+// for it. Whichever way that session ends, the counts are what the database reported.
+TEST_F(table_editing, a_row_waiting_for_another_sessions_key_is_counted_as_the_database_says) {
+    const struct {
+        const char* other_ends;
+        const char* log_end;
+        const char* rows;
+        std::size_t boxes;
+    } cases[] = {
+        {"ROLLBACK", "COMMIT...完了\r\n", "1|A,2|b,3|C,4|mine", 0},
+        {"COMMIT", "COMMIT...エラー\r\n", "1|a,2|b,3|c,4|theirs", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other_ends);
+        pg_t();
+        edit(1, 2, "A");
+        edit(3, 2, "C");
+        grid()->set_row(3);
+        window->wf_act_table_insert();
+        edit(4, 1, "4");
+        edit(4, 2, "mine");
+        raw_connection other(db.connect_string(), false);
+        other.exec("INSERT INTO t (id, name) VALUES (4, 'theirs')");
+        const bool& ended = when_a_lock_is_awaited([&] { other.exec(c.other_ends); });
+        page()->mle_1->clear();
+        scripted_boxes boxes({1});
+        commit();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(boxes.shown().size(), c.boxes);
+        const bool inserted = c.boxes == 0;
+        EXPECT_EQ(log(), c.log_end + counts(2, inserted ? 1 : 0, 0) +
+                             (inserted ? "" : "(要ROLLBACK)\r\n"));
+        if (!inserted) {
+            scripted_boxes yes({1});
+            trigger("m_rollback");
+            grid()->reset_update();
+        }
+        EXPECT_EQ(read_back("SELECT id, name FROM t ORDER BY id").join(","), c.rows);
+        sqlca().disconnect();
+    }
+}
+
+// The window is closed while the commit waits: the close is not taken then (the statements
+// are on their way), and the window, its connection and the grid's changes stay.
+TEST_F(table_editing, closing_the_window_while_a_commit_waits_leaves_it_open) {
+    pg_t();
+    raw_connection locker(db.connect_string(), false);
+    locker.exec("UPDATE t SET name = 'locked' WHERE id = 1");
+    edit(1, 2, "A");
+    const bool& closed = when_a_lock_is_awaited([this] {
+        window->close();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+    });
+    page()->mle_1->clear();
+    scripted_boxes boxes;
+    commit();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(sqlca().is_connected());
+    EXPECT_EQ(log(), "COMMIT...キャンセル\r\n" + counts(0, 0, 0) + "(要ROLLBACK)\r\n");
+    EXPECT_EQ(grid()->modified_count(), 1);
+    locker.rollback();
     scripted_boxes yes({1});
     trigger("m_rollback");
 }

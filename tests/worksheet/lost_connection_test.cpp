@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -26,6 +27,18 @@ class lost_connection : public run_test {
         connect_as(kavot::dbms_other, db);
         window->iv_ini.iv_ini_readonly = "NO";
         return db;
+    }
+    // F11 and OK in the commit window.
+    void commit_with_f11() {
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            auto* w = qobject_cast<w_commit*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            opened = true;
+            w->cb_ok->click();
+        });
+        window->wf_open_win("commit");  // F11
+        EXPECT_TRUE(opened);
     }
     bool title_says_not_connected() const { return window->windowTitle().endsWith(" - 未接続"); }
 
@@ -81,17 +94,7 @@ TEST_F(lost_connection, a_server_gone_while_idle_is_told_once_and_the_title_foll
 // driver has nothing open on the server that would tell it, so the next statement fails with
 // a general error. The connection is asked whether it lives, and it does not.
 TEST_F(lost_connection, a_crash_after_a_commit_is_noticed_by_the_next_statement) {
-    const auto f11_commit = [this] {
-        bool opened = false;
-        QTimer::singleShot(0, [&opened] {
-            auto* w = qobject_cast<w_commit*>(QApplication::activeModalWidget());
-            ASSERT_NE(w, nullptr);
-            opened = true;
-            w->cb_ok->click();
-        });
-        window->wf_open_win("commit");  // F11
-        EXPECT_TRUE(opened);
-    };
+    const auto f11_commit = [this] { commit_with_f11(); };
     const struct {
         const char* name;
         std::function<void()> end_transaction;
@@ -119,6 +122,54 @@ TEST_F(lost_connection, a_crash_after_a_commit_is_noticed_by_the_next_statement)
         }
         EXPECT_TRUE(title_says_not_connected()) << window->windowTitle().toStdString();
         expect_f5_refused();
+    }
+}
+
+// The server goes away while a grid's edits wait for F11: the statement that finds it gone
+// reports the driver's words, once, and no later step of the commit adds a message of its own.
+TEST_F(lost_connection, an_f11_commit_that_finds_the_server_gone_tells_the_drivers_words_once) {
+    const struct {
+        const char* name;
+        std::function<void(test_support::private_pg_cluster&)> lose;
+        QStringList words;  // one of them in the box
+    } cases[] = {
+        {"stopped",
+         [](auto& cluster) { cluster.stop(); },
+         {"57P01 FATAL: terminating connection due to administrator command"}},
+        {"crashed and restarted",
+         [](auto& cluster) { cluster.crash_and_restart(); },
+         {"57P01 server closed the connection unexpectedly"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::private_pg_cluster cluster;
+        const auto db = connect_to_own_server(cluster);
+        {
+            test_support::raw_connection setup(db.connect_string());
+            setup.exec("CREATE TABLE k (id int PRIMARY KEY, v text)");
+            setup.exec("INSERT INTO k VALUES (1, 'a'), (2, 'b')");
+        }
+        type_and_run("SELECT id, v FROM k ORDER BY id");
+        ASSERT_EQ(grid()->row_count(), 2);
+        ASSERT_EQ(grid()->set_item(1, 2, QStringLiteral("A")), 1);
+        ASSERT_EQ(grid()->set_item(2, 2, QStringLiteral("B")), 1);
+        c.lose(cluster);
+        page()->mle_1->clear();
+        {
+            scripted_boxes boxes({1, 1, 1});
+            commit_with_f11();
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            const QString text = boxes.shown()[0].text;
+            EXPECT_TRUE(std::any_of(c.words.begin(), c.words.end(), [&](const QString& w) {
+                return text.contains(w);
+            })) << text.toStdString();
+            EXPECT_FALSE(text.contains("データベースに接続されていません")) << text.toStdString();
+        }
+        EXPECT_TRUE(log().startsWith("COMMIT...エラー\r\n")) << log().toStdString();
+        EXPECT_EQ(grid()->modified_count(), 2);
+        QApplication::processEvents();  // the loss is told from the sending thread
+        EXPECT_TRUE(title_says_not_connected()) << window->windowTitle().toStdString();
+        grid()->reset_update();  // the next case builds its grid without a question
     }
 }
 

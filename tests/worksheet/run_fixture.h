@@ -23,6 +23,12 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
+// Sessions of the connection's own PostgreSQL database waiting for a lock (tests of other
+// databases share the server).
+inline const QString lock_waits_query = QStringLiteral(
+    "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+    "current_database()");
+
 class run_test : public shell_test {
   protected:
     void SetUp() override {

@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <thread>
 
 namespace ui {
 
@@ -44,9 +49,80 @@ bool input_hold::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop:
             return true;
         case QEvent::Close:
-            return watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+            // A close event comes accepted: only ignored does it keep the window open.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+                event->ignore();
+                return true;
+            }
+            return false;
         default:
             return QObject::eventFilter(watched, event);
+    }
+}
+
+namespace {
+
+// Notes the windows whose closing was asked while input is held: they are asked again once the
+// work has ended, instead of being dropped (the user's way out of a long script).
+class close_keeper : public QObject {
+  public:
+    close_keeper() { qApp->installEventFilter(this); }  // before the input_hold's filter
+    ~close_keeper() override {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QWidget>& window : asked_) {
+            if (window) {
+                QMetaObject::invokeMethod(
+                    window.data(), [w = window.data()] { w->close(); }, Qt::QueuedConnection);
+            }
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && !asked_.contains(widget)) {
+                asked_.append(widget);
+            }
+        }
+        return false;
+    }
+
+  private:
+    QList<QPointer<QWidget>> asked_;
+};
+
+}  // namespace
+
+void run_off_thread(const std::function<void()>& work, const std::function<void()>& on_escape,
+                    QLabel* status) {
+    std::atomic<bool> ended{false};
+    QObject waker;  // a call queued to it ends the wait below
+    input_hold hold(on_escape);
+    const close_keeper closes;
+    // Said only when the wait is long enough to be seen: most statements end at once.
+    QTimer slow;
+    const QString status_before = status != nullptr ? status->text() : QString();
+    if (status != nullptr) {
+        slow.setSingleShot(true);
+        const QString waiting = on_escape
+                                    ? QStringLiteral("データベースの応答を待っています (ESC:中止)")
+                                    : QStringLiteral("データベースの応答を待っています");
+        QObject::connect(&slow, &QTimer::timeout, [status, waiting] { status->setText(waiting); });
+        slow.start(300);
+    }
+    std::thread worker([&] {
+        work();
+        ended = true;
+        QMetaObject::invokeMethod(
+            &waker, [] {}, Qt::QueuedConnection);
+    });
+    while (!ended.load()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    worker.join();
+    if (status != nullptr) {
+        status->setText(status_before);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <functional>
 
+class QLabel;
+
 namespace ui {
 
 // Shows the hourglass pointer while alive; the pointer shown before comes back afterwards.
@@ -55,5 +57,14 @@ class input_hold : public QObject {
   private:
     std::function<void()> on_escape_;
 };
+
+// Runs `work` on a thread of its own and returns once it has ended: a statement that waits for
+// a lock or for its server leaves the windows painted and the timers running. Meanwhile the
+// user's input is held back (input_hold) and Esc calls `on_escape` (when given). Once the work
+// has lasted a moment, `status` (a status line) says that the database is awaited, and that Esc
+// stops when it does; it gets its text back at the end. A window closed meanwhile is closed
+// again after the end, through the event queue. `work` must not touch widgets.
+void run_off_thread(const std::function<void()>& work, const std::function<void()>& on_escape,
+                    QLabel* status = nullptr);
 
 }  // namespace ui
