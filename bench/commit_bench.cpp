@@ -22,9 +22,9 @@
 
 #include "bench_support.h"
 #include "editing/grid_commit.h"
-#include "platform/grid/datawindow.h"
-#include "platform/grid/grid_rows.h"
-#include "platform/grid/grid_update.h"
+#include "grid/core/grid_rows.h"
+#include "grid/core/grid_update.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "shell/w_main.h"

@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/grid/datawindow.h"
-#include "platform/grid/grid_save.h"
+#include "grid/core/grid_save.h"
+#include "grid/view/datawindow.h"
 #include "platform/textfile/cp932.h"
 #include "platform/ui/ui.h"
 #include "shell/w_main.h"

@@ -31,11 +31,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/grid/datawindow.h"
-#include "platform/grid/grid_description.h"
-#include "platform/grid/grid_fetch.h"
-#include "platform/grid/grid_retriever.h"
-#include "platform/grid/grid_storage.h"
+#include "grid/core/grid_description.h"
+#include "grid/core/grid_fetch.h"
+#include "grid/core/grid_retriever.h"
+#include "grid/core/grid_storage.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 
 #ifndef KAVOT_SOURCE_DIR

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/textfile/textfile.h"
 #include "platform/ui/ui.h"
 #include "shell/kavotapp.h"

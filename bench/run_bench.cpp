@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "shell/kavotapp.h"

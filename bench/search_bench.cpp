@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/grid/grid_storage.h"
+#include "grid/core/grid_storage.h"
 #include "platform/ui/ui.h"
 #include "search/grid_search.h"
 

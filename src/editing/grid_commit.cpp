@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-#include "platform/grid/grid_update.h"
+#include "grid/core/grid_update.h"
 
 class transaction;
 class u_tabpage;

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVector>
 
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"

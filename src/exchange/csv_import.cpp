@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <optional>
 
-#include "platform/grid/datawindow.h"
-#include "platform/grid/grid_import.h"
+#include "grid/core/grid_import.h"
+#include "grid/view/datawindow.h"
 #include "platform/textfile/textfile.h"
 #include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"

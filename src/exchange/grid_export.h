@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "platform/grid/grid_save.h"
+#include "grid/core/grid_save.h"
 
 class u_tabpage;
 

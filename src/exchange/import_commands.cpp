@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/grid/datawindow.h"
-#include "platform/grid/grid_import.h"
+#include "grid/core/grid_import.h"
+#include "grid/view/datawindow.h"
 #include "platform/ui/ui.h"
 #include "text/string_functions.h"
 #include "worksheet/u_tabpage.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/grid/grid_storage.h"
-#include "platform/grid/grid_values.h"
+#include "grid/core/grid_storage.h"
+#include "grid/core/grid_values.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/grid/grid_description.h"
+#include "grid/core/grid_description.h"
 
 class grid_storage;
 struct upper_case_table;

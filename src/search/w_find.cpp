@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/constants.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/ui.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/grid/grid_description.h"
+#include "grid/core/grid_description.h"
 
 class datawindow;
 class u_tabpage;

@@ -22,7 +22,7 @@
 
 #include "app/constants.h"
 #include "editing/w_clear.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"

@@ -1,7 +1,7 @@
 // The main window's functions on the selected page's grid rows, column headings and table
 // names, and the two that put a column's name or a cell's condition into the editor.
 #include "app/constants.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "shell/w_main.h"
 #include "worksheet/catalog_queries.h"

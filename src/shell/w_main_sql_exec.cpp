@@ -1,7 +1,7 @@
 // The main window's commands for running SQL: each is the entry point of a run bound to the
 // selected page (sql_run does the steps), and the stop command.
 #include "app/constants.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "shell/w_main.h"

@@ -2,7 +2,7 @@
 
 #include "app/constants.h"
 #include "app/settings.h"
-#include "platform/grid/grid_literals.h"
+#include "grid/core/grid_literals.h"
 
 sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, transaction& session) {
     if (!ini_settings::is_on(ini.iv_ini_cut_by_dbms)) {

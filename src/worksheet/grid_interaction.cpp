@@ -8,8 +8,8 @@
 
 #include "app/constants.h"
 #include "app/settings.h"
-#include "platform/grid/datawindow.h"
-#include "platform/grid/grid_literals.h"
+#include "grid/core/grid_literals.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"

@@ -1,7 +1,7 @@
 #include "worksheet/odbc_catalog_commands.h"
 
-#include "platform/grid/grid_catalog.h"
-#include "platform/grid/grid_literals.h"
+#include "grid/core/grid_catalog.h"
+#include "grid/core/grid_literals.h"
 
 bool find_catalog_table(transaction& session, QString& p_owner, QString& p_table) {
     const QString owner = p_owner.trimmed();

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "platform/grid/grid_description.h"
+#include "grid/core/grid_description.h"
 #include "worksheet/statement_class.h"
 
 class transaction;

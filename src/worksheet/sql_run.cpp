@@ -8,9 +8,9 @@
 
 #include "app/constants.h"
 #include "app/settings.h"
-#include "platform/grid/datawindow.h"
-#include "platform/grid/grid_catalog.h"
-#include "platform/grid/grid_literals.h"
+#include "grid/core/grid_catalog.h"
+#include "grid/core/grid_literals.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"

@@ -20,7 +20,7 @@
 
 #include "app/constants.h"
 #include "app/settings.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"

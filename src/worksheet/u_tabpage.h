@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "platform/grid/grid_description.h"
+#include "grid/core/grid_description.h"
 
 class datawindow;
 class QFrame;

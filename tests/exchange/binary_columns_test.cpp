@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "app/constants.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "support/exported_files.h"
 #include "worksheet/run_fixture.h"

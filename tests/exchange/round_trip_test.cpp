@@ -2,7 +2,7 @@
 // back exactly, and its commit writes the same rows: on SQLite and PostgreSQL, with every common
 // column type, NULLs, Japanese text, quotes, commas, TABs and line breaks inside values.
 #include "app/constants.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "support/exported_files.h"
 #include "worksheet/run_fixture.h"

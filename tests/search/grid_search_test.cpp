@@ -9,7 +9,7 @@
 #include <QTime>
 #include <limits>
 
-#include "platform/grid/grid_storage.h"
+#include "grid/core/grid_storage.h"
 #include "search/grid_search.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "app/constants.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/layout_units.h"
 #include "shell/m_menu.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/constants.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "shell/shell_fixture.h"
 #include "support/databases.h"

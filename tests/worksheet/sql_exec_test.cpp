@@ -6,7 +6,7 @@
 #include <QTableView>
 
 #include "app/constants.h"
-#include "platform/grid/grid_widths.h"
+#include "grid/core/grid_widths.h"
 #include "shell/m_menu.h"
 #include "worksheet/run_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <QToolTip>
 
 #include "app/constants.h"
-#include "platform/grid/datawindow.h"
+#include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "shell/m_menu.h"

@@ -1,0 +1,397 @@
+#include "grid/core/grid_update.h"
+
+#include <QStringList>
+#include <vector>
+
+#include "grid/core/grid_description.h"
+#include "grid/core/grid_storage.h"
+#include "platform/session/sqlca.h"
+
+namespace {
+
+// The closing character of a quoted name part that begins with `open`; 0 when it is no quote.
+QChar closing_quote(QChar open) {
+    switch (open.unicode()) {
+        case u'"':
+            return u'"';
+        case u'[':
+            return u']';
+        case u'`':
+            return u'`';
+        default:
+            return {};
+    }
+}
+
+// What a quoted part stands for; false when `part` is not one whole quoted part.
+bool unquoted_part(QStringView part, QString& name) {
+    const QChar close = part.isEmpty() ? QChar() : closing_quote(part.front());
+    if (close.isNull() || part.size() < 2 || part.back() != close) {
+        return false;
+    }
+    name.clear();
+    const QStringView inside = part.sliced(1, part.size() - 2);
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+        if (inside[i] == close) {
+            if (i + 1 >= inside.size() || inside[i + 1] != close) {
+                return false;  // a lone closing quote: not one part
+            }
+            ++i;
+        }
+        name += inside[i];
+    }
+    return true;
+}
+
+}  // namespace
+
+QString quoted_name(QStringView name) {
+    return QLatin1Char('"') + name.toString().replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+bool is_regular_identifier(QStringView name) {
+    if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_')) {
+        return false;
+    }
+    for (const QChar ch : name) {
+        if (!(ch.isLetterOrNumber() || ch == u'_' || ch == u'$' || ch == u'#')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList name_parts(const QString& name) {
+    // Dots inside quotes belong to the name.
+    QStringList pieces;
+    QString piece;
+    QChar close;
+    const QString text = name.trimmed();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (!close.isNull()) {
+            if (ch == close) {
+                close = QChar();  // a doubled quote opens again at once
+            }
+        } else if (const QChar opening = closing_quote(ch); !opening.isNull()) {
+            close = opening;
+        } else if (ch == u'.') {
+            pieces << piece;
+            piece.clear();
+            continue;
+        }
+        piece += ch;
+    }
+    pieces << piece;
+    QStringList parts;
+    for (const QString& p : pieces) {
+        QString inside;
+        parts << (unquoted_part(p, inside) ? inside : p);
+    }
+    return parts;
+}
+
+QString quoted_identifier(const QString& name) {
+    QStringList parts = name_parts(name);
+    for (QString& part : parts) {
+        part = quoted_name(part);
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+QString qualified_name(const QStringList& parts) {
+    QStringList quoted;
+    for (const QString& part : parts) {
+        if (!part.isEmpty()) {
+            quoted << quoted_name(part);
+        }
+    }
+    return quoted.join(QLatin1Char('.'));
+}
+
+QString affected_rows_error(long rows) {
+    if (rows == 0) {
+        return QStringLiteral(
+            "更新する行がデータベースにありません。読み込んだ後に変更または削除されています。");
+    }
+    return QStringLiteral("%1 行が更新の対象になりました。キーで 1 行に特定できません。").arg(rows);
+}
+
+grid_update_writer::grid_update_writer(const grid_description& description, sql_product product,
+                                       bool delimit)
+    : description_(description), product_(product), delimit_(delimit) {
+    table_ = identifier(description_.update_table);
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        names_ << name_of(column);
+    }
+}
+
+QString grid_update_writer::identifier(const QString& name) const {
+    QStringList parts = name_parts(name);
+    // Plain where the connection asked so, as long as plain names the same thing.
+    for (QString& part : parts) {
+        part = delimit_ || !is_regular_identifier(part) ? quoted_name(part) : part;
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+QString grid_update_writer::problem(bool needs_key) const {
+    const QString table = description_.update_table.trimmed();
+    if (table.isEmpty() || table == QLatin1String("?")) {
+        return QStringLiteral("更新するテーブルがありません。");
+    }
+    bool updatable = false;
+    bool key = false;
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        updatable = updatable || written(column);
+        key = key || description_.columns[column - 1].key;
+    }
+    if (!updatable) {
+        return QStringLiteral("更新できる列がありません。");
+    }
+    if (needs_key && !key) {
+        return QStringLiteral("キーの列がありません。");
+    }
+    return {};
+}
+
+QString grid_update_writer::name_of(int column) const {
+    const grid_column& c = description_.columns[column - 1];
+    // The driver's name is the column's own, never read as SQL.
+    const QString name = !c.base_column.isEmpty()
+                             ? c.base_column
+                             // A column set up by hand: its database name without the table.
+                             : name_parts(c.dbname.isEmpty() ? c.name : c.dbname).constLast();
+    return delimit_ || !is_regular_identifier(name) ? quoted_name(name) : name;
+}
+
+bool grid_update_writer::written(int column) const {
+    const grid_column& c = description_.columns[column - 1];
+    return c.update && !c.generated;
+}
+
+const QString& grid_update_writer::column_name(int column) const {
+    return names_[column - 1];
+}
+
+QString grid_update_writer::where_clause(const row_cursor& row, bool deleted,
+                                         const std::vector<bool>& changed_columns) const {
+    QStringList terms;
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        const grid_column& c = description_.columns[column - 1];
+        const bool wanted =
+            c.key || (description_.update_where == 1 && c.update) ||
+            (description_.update_where == 2 && c.update && !deleted && changed_columns[column - 1]);
+        if (!wanted) {
+            continue;
+        }
+        const grid_value v = row.original(column);
+        terms << column_name(column) +
+                     (v.null ? QStringLiteral(" IS NULL") : " = " + sql_literal(product_, v));
+    }
+    return " WHERE " + terms.join(QLatin1String(" AND "));
+}
+
+bool grid_update_writer::by_primary_key(const row_cursor& row) const {
+    if (!description_.key_is_primary) {
+        return false;
+    }
+    // A null key value (SQLite lets a primary key hold several) finds whatever IS NULL finds.
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        if (description_.columns[column - 1].key && row.original(column).null) {
+            return false;
+        }
+    }
+    return true;
+}
+
+grid_statement grid_update_writer::for_deleted(const row_cursor& deleted) const {
+    return {grid_statement_kind::delete_row, deleted.position(),
+            "DELETE FROM " + table_ + where_clause(deleted, true, {}), by_primary_key(deleted)};
+}
+
+grid_statement grid_update_writer::insert_for(const row_cursor& row) const {
+    QStringList names;
+    QStringList values;
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        const grid_value v = row.value(column);
+        // Columns left empty are left out, so that the table's defaults apply.
+        if (written(column) && !v.null) {
+            names << column_name(column);
+            values << sql_literal(product_, v);
+        }
+    }
+    if (names.isEmpty()) {  // every value emptied again: a row of nulls
+        for (int column = 1; column <= int(description_.columns.size()); ++column) {
+            if (written(column)) {
+                names << column_name(column);
+                values << QStringLiteral("NULL");
+            }
+        }
+    }
+    return {grid_statement_kind::insert_row, row.position(),
+            "INSERT INTO " + table_ + " (" + names.join(QLatin1String(", ")) + ") VALUES (" +
+                values.join(QLatin1String(", ")) + ")"};
+}
+
+QVector<grid_statement> grid_update_writer::for_row(const row_cursor& row) const {
+    switch (row.state()) {
+        case row_state::not_modified:
+        case row_state::new_row:  // inserted and never given a value: nothing to write
+            return {};
+        case row_state::new_modified:
+            return {insert_for(row)};
+        case row_state::data_modified:
+            break;
+    }
+    QStringList sets;
+    std::vector<bool> changed_columns(description_.columns.size(), false);
+    bool key_changed = false;
+    for (int column = 1; column <= int(description_.columns.size()); ++column) {
+        const grid_column& c = description_.columns[column - 1];
+        if (!written(column) || !row.modified(column)) {
+            continue;
+        }
+        changed_columns[column - 1] = true;
+        key_changed = key_changed || c.key;
+        sets << column_name(column) + " = " + sql_literal(product_, row.value(column));
+    }
+    if (sets.isEmpty()) {
+        return {};  // changed only in columns that are not written, or back to the original
+    }
+    const QString where = where_clause(row, false, changed_columns);
+    const bool one_row = by_primary_key(row);
+    if (key_changed && !description_.update_key_in_place) {
+        return {{grid_statement_kind::delete_row, row.position(), "DELETE FROM " + table_ + where,
+                 one_row},
+                insert_for(row)};
+    }
+    return {{grid_statement_kind::update_row, row.position(),
+             "UPDATE " + table_ + " SET " + sets.join(QLatin1String(", ")) + where, one_row}};
+}
+
+// ---- sending -------------------------------------------------------------------------------
+
+QString without_first_quotes(const QString& sql) {
+    const qsizetype first = sql.indexOf(QLatin1Char('"'));
+    if (first < 0) {
+        return {};
+    }
+    const qsizetype second = sql.indexOf(QLatin1Char('"'), first + 2);
+    if (second < 0 || sql.mid(second + 1, 1) == QLatin1String("\"") ||
+        !is_regular_identifier(QStringView(sql).sliced(first + 1, second - first - 1))) {
+        return {};
+    }
+    QString text = sql;
+    text.remove(second, 1);  // the later one first: the earlier position stays valid
+    text.remove(first, 1);
+    return text;
+}
+
+bool says_name_not_found(const transaction& session) {
+    static const QStringList states{"42P01", "42703", "42S02", "42S22", "S0002", "S0022"};
+    if (states.contains(session.SQLState)) {
+        return true;
+    }
+    // Oracle's own codes (table or view, identifier); SQLite's driver gives only its text.
+    const QString& text = session.SQLErrText;
+    return session.SQLDBCode == 942 || session.SQLDBCode == 904 ||
+           text.contains(QLatin1String("ORA-00942")) || text.contains(QLatin1String("ORA-00904")) ||
+           text.contains(QLatin1String("no such table:")) ||
+           text.contains(QLatin1String("no such column:"));
+}
+
+namespace {
+
+// The savepoint a statement that may reach several rows runs under, in the product's words.
+struct savepoint_words {
+    QString set, undo, release;  // release empty: the product keeps it until the transaction ends
+};
+
+savepoint_words savepoint_for(sql_product product) {
+    const QString name = QStringLiteral("kavot_row");
+    switch (product) {
+        case sql_product::sqlserver:
+            return {"SAVE TRANSACTION " + name, "ROLLBACK TRANSACTION " + name, {}};
+        case sql_product::oracle:
+            return {"SAVEPOINT " + name, "ROLLBACK TO SAVEPOINT " + name, {}};
+        case sql_product::postgresql:
+        case sql_product::sqlite:
+        case sql_product::other:
+            break;
+    }
+    return {"SAVEPOINT " + name, "ROLLBACK TO SAVEPOINT " + name, "RELEASE SAVEPOINT " + name};
+}
+
+// The session's fields of a failure, kept while the savepoint is undone after it.
+struct failure_fields {
+    explicit failure_fields(const transaction& s)
+        : code(s.SQLCode),
+          db_code(s.SQLDBCode),
+          rows(s.SQLNRows),
+          text(s.SQLErrText),
+          state(s.SQLState) {}
+    void restore(transaction& s) const {
+        s.SQLCode = code;
+        s.SQLDBCode = db_code;
+        s.SQLNRows = rows;
+        s.SQLErrText = text;
+        s.SQLState = state;
+    }
+    long code, db_code, rows;
+    QString text, state;
+};
+
+}  // namespace
+
+send_result send_grid_statement(transaction& session, sql_product product,
+                                grid_statement& statement) {
+    const bool counted = statement.kind != grid_statement_kind::insert_row;
+    const savepoint_words savepoint = savepoint_for(product);
+    bool guarded = counted && !statement.one_row_at_most;
+    if (guarded) {
+        session.execute_immediate(savepoint.set);
+        if (session.SQLCode < 0) {
+            if (product != sql_product::other) {
+                return send_result::failed;
+            }
+            guarded = false;  // a database without savepoints: sent as it always was
+        }
+    }
+    // Ends the savepoint, undoing the statement first when `undo`; the statement's own outcome
+    // stays in the session's fields.
+    const auto end_savepoint = [&](bool undo) {
+        if (!guarded) {
+            return;
+        }
+        const failure_fields outcome(session);
+        if (undo) {
+            session.execute_immediate(savepoint.undo);
+        }
+        if (!savepoint.release.isEmpty()) {
+            session.execute_immediate(savepoint.release);
+        }
+        outcome.restore(session);
+    };
+    session.execute_immediate(statement.sql);
+    if (session.SQLCode < 0 && says_name_not_found(session)) {
+        if (const QString retry = without_first_quotes(statement.sql); !retry.isEmpty()) {
+            if (guarded) {  // where a failure ends the transaction's work, the savepoint mends it
+                session.execute_immediate(savepoint.undo);
+            }
+            statement.sql = retry;
+            session.execute_immediate(retry);
+        }
+    }
+    if (session.SQLCode < 0) {
+        end_savepoint(true);
+        return send_result::failed;
+    }
+    if (counted && session.SQLNRows != 1) {
+        end_savepoint(true);
+        return send_result::wrong_rows;
+    }
+    end_savepoint(false);
+    return send_result::sent;
+}

@@ -1,0 +1,365 @@
+#pragma once
+// The result grid: a description, its rows, and a Qt view with headings, two horizontal panes,
+// in-place editing and the notifications the windows handle.
+//
+// Rows and columns count from 1; 0 means none. Positions and sizes are layout units
+// (4 units = 1 pixel). Notifications are Qt signals; those the handler answers carry an
+// `int* answer` to write to (direct connections only):
+//  - clicked: 0 = the grid handles the click as usual, 1 = it does not;
+//  - item_error: 0 = the grid shows its message and keeps the focus in the cell, 3 = the value
+//    is rejected without a message and the focus may leave (the handler may set the cell);
+//  - db_error: 0 = the grid shows its message, 1 = no message;
+//  - sql_preview: 0 = the grid sends the statement (the text as the handler left it), 1 = the
+//    update stops here and fails, 2 = the grid skips it and counts it as sent. The statements
+//    before it may still be on their way to the database.
+// Element names: "datawindow" when a mouse event hit no element.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+#include "grid/core/grid_description.h"
+#include "grid/core/grid_import.h"
+#include "grid/core/grid_rows.h"
+#include "grid/core/grid_update.h"
+
+class transaction;
+class QSplitter;
+enum class save_format : int;
+struct save_report;
+class QEventLoop;
+class grid_retriever;
+
+namespace grid_internal {
+class grid_model;
+class grid_view;
+class grid_header;
+class grid_delegate;
+}  // namespace grid_internal
+
+class datawindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit datawindow(QWidget* parent = nullptr);
+    ~datawindow() override;
+
+    // ---- description ----
+    // Builds the grid from a description: 1 on success, -1 when it has no columns.
+    int create(const grid_description& description);
+    // Removes the description and every row: no columns and nothing pending afterwards.
+    void remove_description();
+    bool has_description() const { return !description_.empty(); }
+    const grid_description& description() const { return description_; }
+    // The same columns without presentation (default font and colours), for a second grid.
+    grid_description plain_description() const;
+    QString select_text() const { return description_.select; }
+    // TAB-separated element names: heading labels first in column order, then the columns.
+    QString objects() const { return description_.element_names().join('\t'); }
+
+    // ---- database ----
+    void set_transaction(transaction* session) { session_ = session; }
+    // Replaces all rows by the rows of the SELECT, fetched on a thread of their own either way.
+    // Synchronous: returns at the end with the row count, or -1 after a database error (or
+    // when a handler gave the retrieve up); meanwhile this thread paints and runs timers but
+    // takes no user input. Asynchronous (the session's "Async=1"): 1 when started; the rows
+    // and the end arrive as notifications. -1 when not bound, not built or already retrieving.
+    // Notification handlers may use the session and the grid again.
+    long retrieve();
+    bool is_retrieving() const { return retrieving_; }
+    // How the last retrieve ended, for the retrieve_end handler: a failure after some rows
+    // leaves a result that is not whole.
+    struct retrieve_outcome {
+        long code = 0;  // 0, or the database's error code
+        QString text;   // the database's error text
+        bool cancelled = false;
+        bool connection_lost = false;  // the failure was the end of the connection
+    };
+    const retrieve_outcome& last_retrieve() const { return last_retrieve_; }
+    // Whether the last retrieve ended on a database error (not on a cancel).
+    bool retrieve_failed() const { return last_retrieve_.code != 0 && !last_retrieve_.cancelled; }
+    // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. 0 when asked.
+    int db_cancel();
+    // Sends one statement per deleted, changed and inserted row (grid_update.h), each through
+    // sql_preview, stopping at the first that fails (db_error, the grid's message). 1 on
+    // success, -1 on failure; `accept` takes the cell being edited first, `reset_flags` clears
+    // the change marks after success (never after a failure).
+    // (Not named update: that is QWidget's repaint.)
+    // The statements are sent on a thread of their own: meanwhile this thread paints, runs
+    // timers and notifications and drops the user's input, but Esc stops the sending between
+    // two statements and cancels the one waiting (no message; update_stopped() tells).
+    // update_progress reports the statements sent every so often.
+    int update_rows(bool accept = true, bool reset_flags = true);
+    // The last update_rows was stopped by Esc.
+    bool update_stopped() const { return update_stopped_; }
+    static constexpr int progress_millis = 100;
+
+    // ---- rows and cells ----
+    long row_count() const { return storage_.row_count() - held_rows_; }
+    int column_count() const { return storage_.column_count(); }
+    long get_row() const { return current_row_; }
+    // The column of the last mouse press on a heading or a cell; 0 when it hit neither.
+    int get_clicked_column() const { return clicked_column_; }
+    int get_column() const { return current_column_; }
+    int set_row(long row);        // 1, or -1 when out of range
+    int set_column(int column);   // 1, or -1 when out of range
+    int scroll_to_row(long row);  // past the end: the last row
+    void set_redraw(bool on);
+    // Gives the grid the keyboard focus: the current cell's editor when it is editable and was
+    // moved to (not the first cell a retrieve picked, which waits for the user to edit it).
+    void set_focus();
+
+    // A text NULL cells show, grey and italic, in place of nothing ("" shows them empty). Only
+    // the panes show it: values, exports, copies and the editor keep the NULL.
+    void set_null_marker(const QString& text);
+    const QString& null_marker() const { return null_marker_; }
+
+    QVariant get_item(long row, int column) const { return storage_.item(row, column); }
+    QString get_item_text(long row, int column) const { return storage_.item_text(row, column); }
+    bool is_item_null(long row, int column) const { return storage_.is_null(row, column); }
+    // 1 when stored; -1 when out of range or the value does not fit the column's type.
+    int set_item(long row, int column, const QVariant& value);
+    long insert_row(long before);  // the new row's number; count + 1 or 0 appends
+    int delete_row(long row);      // 1, or -1 when out of range
+    row_state get_item_status(long row) const { return storage_.state(row); }
+    long modified_count() const { return storage_.modified_count(); }
+    long deleted_count() const { return storage_.deleted_count(); }
+    void reset_update();
+    // The rows, states and values without the widget (grid_values.h: texts; grid_rows.h:
+    // row_cursor).
+    const grid_storage& storage() const { return storage_; }
+    // Appends rows of texts as new rows, converted by column type (grid_values.h,
+    // append_texts): all or nothing, a refused row's bad cells reported.
+    append_result append_texts(const std::vector<QStringList>& rows);
+
+    // Copies rows first..last as new rows into `target` (same columns) before its row
+    // `before` (count + 1 or 0 appends). 1, or -1 when the rows or columns do not fit.
+    int rows_copy(long first, long last, datawindow& target, long before) const;
+
+    int select_row(long row, bool on);  // row 0: every row
+    bool is_selected(long row) const { return storage_.is_selected(row); }
+    long get_selected_row(long after) const { return storage_.next_selected(after); }
+
+    // ---- the current cell's edit ----
+    QString get_text() const;
+    int set_text(const QString& text);
+    // Selects `length` characters from position `start` (from 1); length 0 puts the caret.
+    int select_text(int start, int length);
+    int selected_start() const;   // caret or selection start, from 1
+    int selected_length() const;  // 0 when nothing is selected
+    // Validates and stores the edit text: 1 when stored (or nothing to store), -1 rejected.
+    int accept_text();
+
+    // ---- import (datawindow_import.cpp) ----
+    // Appends the rows of tab-separated text after the others, reading from line `first_line`
+    // (from 1; 2 skips a heading line). The rows added, 0 when there were none, or a negative
+    // code of grid_import.h; a line that fails adds nothing at all and import_failure() names
+    // it. The new rows reach the database at the next update.
+    long import_string(const QString& text, long first_line = 1,
+                       grid_import::quoting mode = grid_import::quoting::tab_text);
+    // A .txt file in cp932 (-8 for another extension, -5 when it cannot be opened or read).
+    long import_file(const QString& path, long first_line = 1);
+    // The clipboard's text (0 when it holds none).
+    long import_clipboard(long first_line = 1);
+    const grid_import::failure& import_failure() const { return import_failure_; }
+    // The empty fields the last import_string/file/clipboard made NULL in text columns: tab text
+    // writes an empty text and NULL alike, so each may have been an empty text.
+    long import_nulled_texts() const { return nulled_texts_; }
+    // For an import that reads its own lines (the CSV command): converts one row of fields and
+    // holds it back after the others, not yet a row of the grid (false when a field is refused:
+    // import_failure() names it, and the row is not held); announce_held_rows() makes the rows
+    // held so far the grid's, in one announcement, and returns their count. `empty_texts`: the
+    // fields that are empty texts, not NULL (see append_text_row).
+    bool hold_import_row(const std::vector<QStringView>& fields,
+                         const std::vector<std::size_t>& empty_texts);
+    long announce_held_rows();
+
+    // ---- attributes ----
+    int column_width(int column) const;
+    void set_column_width(int column, int units);
+    int column_x(int column) const;
+    QString column_type(int column) const;
+    QString column_dbname(int column) const;
+    void set_column_dbname(int column, const QString& name);
+    QString column_name(int column) const;
+    bool column_key(int column) const;
+    void set_column_key(int column, bool on);
+    bool column_update(int column) const;
+    void set_column_update(int column, bool on);
+    QString column_pointer(int column) const;
+    int column_tab_order(int column) const;
+    void set_column_tab_order(int column, int order);
+    grid_color column_background(int column) const;  // the colour outside a row rule
+    // Plain background for every row (drops a row rule).
+    void set_column_background(int column, grid_color color);
+    // Background `color` in row `row` only, `others` elsewhere.
+    void set_column_background_rule(int column, grid_color others, long row, grid_color color);
+    grid_color cell_background(long row, int column) const;  // as painted, before selection
+
+    // Heading labels, by column number.
+    QString heading_text(int column) const;
+    void set_heading_text(int column, const QString& text);
+    int heading_width(int column) const;
+    void set_heading_width(int column, int units);
+    grid_color heading_background(int column) const;
+    void set_heading_background(int column, grid_color color);
+    QString heading_pointer(int column) const;
+    void set_heading_pointer(int column, const QString& pointer);
+
+    QString pointer() const { return description_.pointer; }
+    void set_pointer(const QString& pointer);
+    QString update_table() const { return description_.update_table; }
+    // A name as SQL writes it (s1.t, "a.b"); its key is no longer known to be the primary one.
+    void set_update_table(const QString& table) {
+        description_.update_table = table;
+        description_.key_is_primary = false;
+    }
+    bool update_key_in_place() const { return description_.update_key_in_place; }
+    void set_update_key_in_place(bool on) { description_.update_key_in_place = on; }
+    int update_where() const { return description_.update_where; }
+    void set_update_where(int mode) { description_.update_where = mode; }
+
+    // Selected data range (not the row selection): rows first..last of one column range.
+    void set_selected_range(long first_row, long last_row, int first_column, int last_column);
+    void clear_selected_range();
+    bool has_selected_range() const { return range_first_row_ > 0; }
+    // The values of the range: a line per row, the columns separated by TAB, each value a
+    // tab-text field (a TAB or line break in it stays inside its field).
+    QString selected_range_text() const;
+
+    // ---- save as (datawindow_save.cpp) ----
+    // Writes every row, after a heading line when `heading`, to a file (an empty name: the grid
+    // asks the user for one) or to the clipboard. The heading line holds `headings`, a text a
+    // column, or when none are given each column's database name. 1 when written, 0 when the
+    // user cancelled the dialog, -1 when it failed; `report` tells why, and what the format
+    // could not carry. save_progress reports the rows written every so often.
+    int save_as(const QString& file, save_format format, bool heading,
+                save_report* report = nullptr, const QStringList& headings = {});
+
+    // Horizontal split (0: one pane) and the scroll position of each pane, in layout units.
+    int horizontal_split() const;
+    void set_horizontal_split(int units);
+    int horizontal_scroll_position() const;
+    void set_horizontal_scroll_position(int units);
+    int horizontal_scroll_position2() const;
+    void set_horizontal_scroll_position2(int units);
+    // The user dragged the split box to x (pixels from the grid's left edge): split there, or
+    // one pane again near the left edge.
+    void drag_split_to(int x);
+    // First row shown at the top of the panes.
+    long first_visible_row() const;
+
+    // ---- for the grid's own panes, headings and cell editor ----
+    bool in_selected_range(long row, int column) const {
+        return range_first_row_ > 0 && row >= range_first_row_ && row <= range_last_row_ &&
+               column >= range_first_column_ && column <= range_last_column_;
+    }
+    // A mouse press (kind 0), double click (1) or right press (2) at pos of a pane or heading:
+    // the grid sends its notification.
+    void pane_mouse_event(const QWidget* source, const QPoint& pos, int kind);
+    // The clicked handler answered the last press with 1: the grid does not handle it.
+    bool last_click_handled_by_handler() const { return last_click_answer_ != 0; }
+    // The last rejected value keeps the focus in its cell.
+    bool reject_keeps_focus() const { return reject_keeps_focus_; }
+    // The grid itself is moving the panes' current cell (or their rows): they follow quietly.
+    bool moving_current() const { return syncing_current_; }
+    // The user made a cell current: the grid accepts the open edit and notifies.
+    void make_current(long row, int column) { set_current(row, column, true); }
+    // The user starts to edit the current cell (a typed character, a click on it): its editor
+    // opens with the focus. False when the cell cannot be edited.
+    bool begin_edit();
+    QWidget* cell_editor() const;
+
+  signals:
+    void retrieve_start();
+    void retrieve_row(long row);
+    void retrieve_rows(long first, long last);  // once per batch, after its retrieve_row
+    void retrieve_end(long rows);
+    void db_error(long code, const QString& text, int* answer);
+    void update_start();
+    void sql_preview(grid_statement_kind kind, long row, QString* sql, int* answer);
+    void update_end(long inserted, long updated, long deleted);
+    // While update_rows sends: the statements sent so far, every so often.
+    void update_progress(long sent);
+
+    void clicked(int x, int y, long row, const QString& element, int* answer);
+    void double_clicked(int x, int y, long row, const QString& element);
+    void rbutton_down(int x, int y, long row, const QString& element);
+    void row_focus_changed(long row);
+    void item_focus_changed(long row, int column);
+    void item_error(long row, int column, const QString& text, int* answer);
+    // The current cell is to be edited: sent before its editor opens, and also when its column
+    // is not editable (tab order 0) and none opens.
+    void editor_wanted(long row, int column);
+    // A key pressed in the grid or its cell editor (Qt key code and modifiers).
+    void key(int key, Qt::KeyboardModifiers modifiers);
+    // Something dragged from another control was dropped on the grid (its object name).
+    void drop(const QString& source);
+    // While save_as writes: the rows written so far, every so often.
+    void save_progress(long rows);
+
+  private:
+    void apply_layout();  // widths, fonts, row height into the views
+    void apply_pointers();
+    // `edit`: the cell's editor opens; a retrieve's first cell waits for the user instead.
+    void set_current(long row, int column, bool notify, bool edit = true);
+    void open_editor();
+    void delete_editor_text();
+    void move_current_silently(long row);  // the views follow, no notification  // the editor shows
+                                           // the cell's stored value again
+    void finish_retrieve(std::uint64_t generation, long code, const QString& text, bool cancelled);
+    void give_up_retrieve();  // cancels a running retrieve and drops what it still sends
+    void append_batch(std::uint64_t generation, const grid_storage& rows);
+    void drain_batches(std::uint64_t generation);  // takes what the fetch thread queued
+    // The fetch thread's call of drain_batches, queued by name and without arguments: nothing
+    // made on the fetch thread is read here (ThreadSanitizer cannot see the locks of Qt's event
+    // queue and would take it for a race). A call that comes late, from a retrieve given up,
+    // takes the running retrieve's batches, which its own call would take as well.
+    Q_INVOKABLE void drain_posted_batches() { drain_batches(generation_); }
+    bool report_db_error(long code, const QString& text);  // true when a box was shown
+    QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
+    bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
+    long import_records(grid_import::record_reader& reader, long first_line);
+    // Converts one record into the storage after the others and holds it there; false (and
+    // nothing held) when a field is refused. `empty_texts` and `nulled_texts` as append_text_row
+    // takes them.
+    bool hold_row(const QStringView* fields, std::size_t count,
+                  const std::vector<std::size_t>* empty_texts, long* nulled_texts);
+
+    grid_description description_;
+    grid_storage storage_;
+    transaction* session_ = nullptr;
+    long current_row_ = 0;
+    int current_column_ = 0;
+    bool retrieving_ = false;
+    bool update_stopped_ = false;   // the last update was stopped by Esc
+    std::uint64_t generation_ = 0;  // of the running retrieve; late batches of older ones drop
+    bool redraw_ = true;
+    bool in_item_error_ = false;
+    int last_click_answer_ = 0;
+    int clicked_column_ = 0;           // the clicked handler's answer to the last press
+    bool reject_keeps_focus_ = false;  // the last rejected value keeps the focus in its cell
+    bool syncing_current_ = false;     // moving the views' current cell ourselves, or rows
+    bool has_pending_text_ = false;    // an edit text set while no editor was open
+    bool edit_current_ = false;        // the current cell takes its editor with the focus
+    QString null_marker_;
+    QString pending_text_;
+    grid_import::failure import_failure_;  // of the last import
+    long held_rows_ = 0;     // imported rows at the storage's end that no view has been told of
+    long nulled_texts_ = 0;  // of the last import_records
+    long range_first_row_ = 0, range_last_row_ = 0;
+    int range_first_column_ = 0, range_last_column_ = 0;
+
+    QSplitter* splitter_ = nullptr;
+    grid_internal::grid_model* model_ = nullptr;
+    grid_internal::grid_view* left_ = nullptr;   // the only pane when not split
+    grid_internal::grid_view* right_ = nullptr;  // shown when split
+    grid_internal::grid_delegate* delegate_ = nullptr;
+    std::unique_ptr<grid_retriever> retriever_;
+    std::unique_ptr<grid_retriever> retired_;  // ended, its thread finishing
+    retrieve_outcome last_retrieve_;
+    QEventLoop* sync_loop_ = nullptr;  // where a synchronous retrieve waits
+    long sync_result_ = 0;             // what the synchronous retrieve returns
+};
