@@ -24,7 +24,7 @@ void w_main::wf_act_sql_exec(const QString& p_sql) {
         return;
     }
     u_tabpage* page = wf_get_tabpage();
-    sql_run run(page, this, sqlca());
+    sql_run run(page, this, sqlca(), run_settings_of(*this));
     run_ = &run;
     run.run(p_sql.isEmpty() ? page->uf_get_sql() : p_sql);
     run_ = nullptr;
@@ -50,5 +50,5 @@ void w_main::wf_act_sql_stop() {
 }
 
 bool w_main::wf_dw_change_ok() {
-    return sql_run(wf_get_tabpage(), this, sqlca()).dw_change_ok();
+    return sql_run(wf_get_tabpage(), this, sqlca(), run_settings_of(*this)).dw_change_ok();
 }

@@ -22,9 +22,23 @@
 #include "worksheet/u_tabpage.h"
 #include "worksheet/worksheet_host.h"
 
-sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session)
-    : page_(page), host_(host), session_(session) {
-    cut_.dialect = connection_dialect(host_->wf_get_ini(), host_->wf_get_dbms(), session_);
+run_settings run_settings_of(const worksheet_host& host) {
+    const ini_settings& ini = host.wf_get_ini();
+    run_settings settings;
+    settings.dbms = host.wf_get_dbms();
+    settings.read_only = ini.iv_ini_readonly != QLatin1String("NO");
+    settings.async = ini.iv_ini_async == QLatin1String("YES");
+    settings.catalog_by_odbc = ini_settings::is_on(ini.iv_ini_catalog_odbc);
+    settings.presentation = host.wf_get_dw_presen();
+    settings.column_order = host.wf_is_column_order_checked();
+    settings.column_upper = host.wf_is_column_upper_checked();
+    return settings;
+}
+
+sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session,
+                 const run_settings& settings)
+    : page_(page), host_(host), settings_(settings), session_(session) {
+    cut_.dialect = connection_dialect(host_->wf_get_ini(), settings_.dbms, session_);
     // Line breaks inside texts go as their own clients send them.
     const sql_product product = session_product(session_);
     cut_.lf_in_quotes = product == sql_product::postgresql || product == sql_product::sqlite;
@@ -66,7 +80,7 @@ bool sql_run::run_statement(const QString& statement) {
     }
     if (s.kind == statement_kind::other) {
         page_->uf_set_sql_source(QString());
-        if (host_->wf_get_ini().iv_ini_readonly != QLatin1String("NO")) {
+        if (settings_.read_only) {
             ui::message_box(QStringLiteral("エラー"), QStringLiteral("参照以外のSQLは無効です。"),
                             ui::icon::stop);
             return true;
@@ -77,10 +91,10 @@ bool sql_run::run_statement(const QString& statement) {
 
     page_->uf_set_msg(s.log_line);
     page_->st_1->clear();
-    const QString dbms = host_->wf_get_dbms();
+    const QString& dbms = settings_.dbms;
     // On any other product the catalog commands may ask the driver's catalog instead.
-    const bool by_catalog = s.kind != statement_kind::query && dbms == kavot::dbms_other &&
-                            ini_settings::is_on(host_->wf_get_ini().iv_ini_catalog_odbc);
+    const bool by_catalog =
+        s.kind != statement_kind::query && dbms == kavot::dbms_other && settings_.catalog_by_odbc;
     QString query;
     catalog_call catalog;  // asked instead of the query when by_catalog
     QString empty_note;
@@ -126,7 +140,7 @@ bool sql_run::run_statement(const QString& statement) {
     bool built = false;
     if (by_catalog) {
         page_->uf_set_sql_source(catalog_call_text(catalog));
-        built = build_grid(s.mode, describe_catalog(catalog, host_->wf_get_dw_presen()), {});
+        built = build_grid(s.mode, describe_catalog(catalog, settings_.presentation), {});
     } else {
         page_->uf_set_sql_source(query);
         built = dw_create(s.mode, query);
@@ -177,8 +191,8 @@ bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     p_sql = flatten_statement(p_sql, cut_);
     QString error;
     grid_description description;
-    const QString presentation = host_->wf_get_dw_presen();
-    on_session([&] { description = describe_select(session_, p_sql, presentation, error); });
+    on_session(
+        [&] { description = describe_select(session_, p_sql, settings_.presentation, error); });
     if (cancelled_ && description.empty()) {
         page_->uf_add_msg(QStringLiteral("キャンセル"));
         return false;
@@ -198,8 +212,7 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
     dw->set_transaction(&session_);
     const int n = dw->column_count();
     page_->uf_make_dwobj_objs();
-    page_->uf_set_column_text(host_->wf_is_column_order_checked(),
-                              host_->wf_is_column_upper_checked());
+    page_->uf_set_column_text(settings_.column_order, settings_.column_upper);
     for (int i = 1; i <= n; ++i) {
         if (dw->column_width(i) > 1000) {
             dw->set_heading_width(i, 1000);
@@ -213,11 +226,11 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
         dw->set_heading_pointer(i, QStringLiteral("arrow!"));
         dw->set_column_tab_order(i, i);
     }
-    if (host_->wf_get_ini().iv_ini_async == QLatin1String("YES")) {
+    if (settings_.async) {
         session_.DBParm = QStringLiteral("Async=1");
     }
 
-    const QString dbms = host_->wf_get_dbms();
+    const QString& dbms = settings_.dbms;
     const bool from_catalog = description.catalog.function != catalog_function::none;
     const auto set_width = [dw](int column, int units) {
         dw->set_heading_width(column, units);

@@ -16,9 +16,23 @@ class transaction;
 class u_tabpage;
 class worksheet_host;
 
+// What a run reads of the settings, the connection window and the menu: taken once when it
+// starts, so that a run works by one set of them whatever the window changes meanwhile.
+struct run_settings {
+    QString dbms;           // the product chosen in the connection window
+    bool read_only = true;  // READONLY is not "NO": only queries and the catalog commands run
+    bool async = false;     // ASYNC: grids are read in the background
+    bool catalog_by_odbc = false;  // CATALOG_ODBC
+    QString presentation;          // the look a new grid is built with
+    bool column_order = false;     // the menu's heading options
+    bool column_upper = false;
+};
+run_settings run_settings_of(const worksheet_host& host);
+
 class sql_run {
   public:
-    sql_run(u_tabpage* page, worksheet_host* host, transaction& session);
+    sql_run(u_tabpage* page, worksheet_host* host, transaction& session,
+            const run_settings& settings);
 
     // Cuts the script into statements and runs them until one builds a grid, one is refused,
     // the script ends or stop() is called.
@@ -50,7 +64,8 @@ class sql_run {
     void on_session(const std::function<void()>& call);
 
     u_tabpage* page_;
-    worksheet_host* host_;
+    worksheet_host* host_;  // for the look-up of a DESC or PKEY command's table
+    const run_settings settings_;
     transaction& session_;
     bool stopped_ = false;
     bool cancelled_ = false;   // by cancel()
