@@ -33,6 +33,13 @@ enum class grid_statement_kind { insert_row, update_row, delete_row };
 
 class transaction;
 
+// What a handler that sees a statement before it is sent answers.
+enum class preview_answer {
+    send,  // the grid sends the statement (its text as the handler left it)
+    stop,  // the update stops here and fails
+    skip,  // the grid passes over it and counts it as sent (the handler sent it itself)
+};
+
 struct grid_statement {
     grid_statement_kind kind = grid_statement_kind::update_row;
     long row = 0;  // the grid row; for a delete, the index in the delete buffer

@@ -4,14 +4,13 @@
 //
 // Rows and columns count from 1; 0 means none. Positions and sizes are layout units
 // (4 units = 1 pixel). Notifications are Qt signals; those the handler answers carry an
-// `int* answer` to write to (direct connections only):
+// answer to write to (direct connections only):
 //  - clicked: 0 = the grid handles the click as usual, 1 = it does not;
 //  - item_error: 0 = the grid shows its message and keeps the focus in the cell, 3 = the value
 //    is rejected without a message and the focus may leave (the handler may set the cell);
 //  - db_error: 0 = the grid shows its message, 1 = no message;
-//  - sql_preview: 0 = the grid sends the statement (the text as the handler left it), 1 = the
-//    update stops here and fails, 2 = the grid skips it and counts it as sent. The statements
-//    before it may still be on their way to the database.
+//  - sql_preview: a preview_answer (grid_update.h). The statements before it may still be on
+//    their way to the database.
 // Element names: "datawindow" when a mouse event hit no element.
 
 #include <QString>
@@ -279,7 +278,7 @@ class datawindow : public QWidget {
     void retrieve_end(long rows);
     void db_error(long code, const QString& text, int* answer);
     void update_start();
-    void sql_preview(grid_statement_kind kind, long row, QString* sql, int* answer);
+    void sql_preview(grid_statement_kind kind, long row, QString* sql, preview_answer* answer);
     void update_end(long inserted, long updated, long deleted);
     // While update_rows sends: the statements sent so far, every so often.
     void update_progress(long sent);

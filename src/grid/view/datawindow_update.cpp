@@ -74,13 +74,13 @@ int datawindow::update_rows(bool accept, bool reset_flags) {
     bool handler_stopped = false;
     // False ends the writing: the sending ended or the handler stopped the update.
     const auto send = [&](grid_statement statement) {
-        int answer = 0;
+        preview_answer answer = preview_answer::send;
         emit sql_preview(statement.kind, statement.row, &statement.sql, &answer);
-        if (answer == 1) {
+        if (answer == preview_answer::stop) {
             handler_stopped = true;
             return false;
         }
-        if (answer == 2) {  // the handler sent it
+        if (answer == preview_answer::skip) {  // the handler sent it
             ++counts[int(statement.kind)];
             return true;
         }

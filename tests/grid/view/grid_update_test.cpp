@@ -21,9 +21,10 @@ using test_support::raw_connection;
 struct preview_recorder {
     QStringList statements;
     explicit preview_recorder(datawindow& grid) {
-        QObject::connect(
-            &grid, &datawindow::sql_preview,
-            [this](grid_statement_kind, long, QString* sql, int*) { statements << *sql; });
+        QObject::connect(&grid, &datawindow::sql_preview,
+                         [this](grid_statement_kind, long, QString* sql, preview_answer*) {
+                             statements << *sql;
+                         });
     }
 };
 
