@@ -340,15 +340,7 @@ void measure_selected_copy_pause(long rows) {
     w_main window;
     u_tabpage* page = window.wf_get_tabpage();
     datawindow* dw = page->dw_1;
-    grid_description d;
-    for (int c = 0; c < kinds.size(); ++c) {
-        grid_column column;
-        column.name = column.dbname = QStringLiteral("c%1").arg(c + 1);
-        column.kind = kinds[c];
-        d.columns << column;
-        d.headings << grid_heading{column.name + "_t", column.name, 0, 0, 16777215, {}};
-    }
-    dw->create(d);
+    dw->create(description_of_kinds());
     page->uf_set_ds_syntaxfromsql(dw->plain_description());
     dw->set_redraw(false);
     const QVariant values[] = {qlonglong(1),
