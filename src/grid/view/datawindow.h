@@ -1,6 +1,7 @@
 #pragma once
-// The result grid: a description, its rows, and a Qt view with headings, two horizontal panes,
-// in-place editing and the notifications the windows handle.
+// The result grid: a document (grid_document.h: the description, its rows, the session and the
+// update) shown in a Qt view with headings, two horizontal panes, in-place editing and the
+// notifications the windows handle.
 //
 // Rows and columns count from 1; 0 means none. Positions and sizes are layout units
 // (4 units = 1 pixel). Notifications are Qt signals; those the handler answers carry an
