@@ -45,9 +45,9 @@ datawindow::datawindow(QWidget* parent) : QWidget(parent) {
                     if (!column_ok(logical + 1)) {
                         return;
                     }
-                    description_.columns[logical].width = int(ui::px_to_units(size));
-                    description_.headings[logical].width = int(ui::px_to_units(size));
-                    description_.lay_out();
+                    document_.description().columns[logical].width = int(ui::px_to_units(size));
+                    document_.description().headings[logical].width = int(ui::px_to_units(size));
+                    document_.description().lay_out();
                     grid_view* other = view == left_ ? right_ : left_;
                     if (other->header()->sectionSize(logical) != size) {
                         other->header()->resizeSection(logical, size);
@@ -100,12 +100,12 @@ int datawindow::create(const grid_description& description) {
     }
     give_up_retrieve();  // a handler may build a new grid while rows still arrive
     model_->reset_begin();
-    description_ = description;
-    if (description_.headings.size() != description_.columns.size()) {
-        description_.headings.resize(description_.columns.size());
+    document_.description() = description;
+    if (document_.description().headings.size() != document_.description().columns.size()) {
+        document_.description().headings.resize(document_.description().columns.size());
     }
-    set_default_widths(description_);
-    storage_.reset_columns(description_);
+    set_default_widths(document_.description());
+    document_.storage().reset_columns(document_.description());
     held_rows_ = 0;
     current_row_ = 0;
     current_column_ = 1;
@@ -119,8 +119,8 @@ int datawindow::create(const grid_description& description) {
 void datawindow::remove_description() {
     give_up_retrieve();
     model_->reset_begin();
-    description_ = grid_description();
-    storage_.reset({});
+    document_.description() = grid_description();
+    document_.storage().reset({});
     held_rows_ = 0;
     current_row_ = 0;
     current_column_ = 0;
@@ -134,7 +134,7 @@ void datawindow::remove_description() {
 }
 
 grid_description datawindow::plain_description() const {
-    grid_description d = description_;
+    grid_description d = document_.description();
     d.heading_style = grid_style();
     d.column_style = grid_style();
     for (grid_heading& h : d.headings) {
@@ -148,33 +148,35 @@ grid_description datawindow::plain_description() const {
 }
 
 void datawindow::apply_layout() {
-    const QFont cell_font(description_.column_style.font.face.isEmpty()
+    const QFont cell_font(document_.description().column_style.font.face.isEmpty()
                               ? QFont().family()
-                              : description_.column_style.font.face,
-                          std::max(1, description_.column_style.font.points));
-    const QFont head_font(description_.heading_style.font.face.isEmpty()
+                              : document_.description().column_style.font.face,
+                          std::max(1, document_.description().column_style.font.points));
+    const QFont head_font(document_.description().heading_style.font.face.isEmpty()
                               ? QFont().family()
-                              : description_.heading_style.font.face,
-                          std::max(1, description_.heading_style.font.points));
-    const int row_height =
-        QFontMetrics(cell_font).height() +
-        ui::units_to_px(description_.detail_top_margin + description_.detail_bottom_margin) + 2;
-    const int head_height =
-        QFontMetrics(head_font).height() +
-        ui::units_to_px(description_.header_top_margin + description_.header_bottom_margin) + 4;
+                              : document_.description().heading_style.font.face,
+                          std::max(1, document_.description().heading_style.font.points));
+    const int row_height = QFontMetrics(cell_font).height() +
+                           ui::units_to_px(document_.description().detail_top_margin +
+                                           document_.description().detail_bottom_margin) +
+                           2;
+    const int head_height = QFontMetrics(head_font).height() +
+                            ui::units_to_px(document_.description().header_top_margin +
+                                            document_.description().header_bottom_margin) +
+                            4;
     for (grid_view* view : {left_, right_}) {
         view->verticalHeader()->setMinimumSectionSize(1);
         view->verticalHeader()->setDefaultSectionSize(row_height);
         view->header()->setFixedHeight(head_height);
-        for (int i = 0; i < description_.columns.size(); ++i) {
+        for (int i = 0; i < document_.description().columns.size(); ++i) {
             view->header()->resizeSection(
-                i, std::max(1, ui::units_to_px(description_.columns[i].width)));
+                i, std::max(1, ui::units_to_px(document_.description().columns[i].width)));
         }
     }
 }
 
 void datawindow::apply_pointers() {
-    const Qt::CursorShape shape = cursor_of(description_.pointer, Qt::ArrowCursor);
+    const Qt::CursorShape shape = cursor_of(document_.description().pointer, Qt::ArrowCursor);
     left_->viewport()->setCursor(shape);
     right_->viewport()->setCursor(shape);
 }
@@ -213,7 +215,7 @@ void datawindow::open_editor() {
         return;
     }
     emit editor_wanted(current_row_, current_column_);
-    if (description_.columns[current_column_ - 1].tab_order <= 0) {
+    if (document_.description().columns[current_column_ - 1].tab_order <= 0) {
         return;
     }
     grid_view* view = right_->isVisible() && right_->hasFocus() ? right_ : left_;
@@ -305,13 +307,13 @@ void datawindow::set_null_marker(const QString& text) {
 }
 
 int datawindow::set_item(long row, int column, const QVariant& value) {
-    if (!storage_.set_item(row, column, value)) {
+    if (!document_.storage().set_item(row, column, value)) {
         return -1;
     }
     model_->cell_changed(int(row - 1), column - 1);
     if (row == current_row_ && column == current_column_) {
         if (auto* edit = qobject_cast<QLineEdit*>(delegate_->editor())) {
-            edit->setText(storage_.item_text(row, column));
+            edit->setText(document_.storage().item_text(row, column));
         }
     }
     return 1;
@@ -325,7 +327,7 @@ long datawindow::insert_row(long before) {
     const long at = (before <= 0 || before > row_count()) ? row_count() + 1 : before;
     syncing_current_ = true;  // the views must not move the current row themselves
     model_->insert_begin(int(at - 1), int(at - 1));
-    storage_.insert_row(at);
+    document_.storage().insert_row(at);
     model_->insert_end();
     syncing_current_ = false;
     if (current_row_ >= at) {
@@ -345,7 +347,7 @@ int datawindow::delete_row(long row) {
     long next = current_row_ > row ? current_row_ - 1 : current_row_;
     syncing_current_ = true;
     model_->remove_begin(int(row - 1), int(row - 1));
-    storage_.delete_row(row);
+    document_.storage().delete_row(row);
     model_->remove_end();
     syncing_current_ = false;
     next = std::min(next, row_count());
@@ -371,12 +373,12 @@ void datawindow::move_current_silently(long row) {
 void datawindow::delete_editor_text() {
     has_pending_text_ = false;
     if (auto* edit = qobject_cast<QLineEdit*>(delegate_->editor())) {
-        edit->setText(storage_.item_text(current_row_, current_column_));
+        edit->setText(document_.storage().item_text(current_row_, current_column_));
     }
 }
 
 void datawindow::reset_update() {
-    storage_.reset_update();
+    document_.storage().reset_update();
 }
 
 append_result datawindow::append_texts(const std::vector<QStringList>& rows) {
@@ -385,13 +387,13 @@ append_result datawindow::append_texts(const std::vector<QStringList>& rows) {
     }
     accept_text();
     // The rows are converted first, so the views hear of exactly the rows added.
-    grid_storage added(description_);
+    grid_storage added(document_.description());
     append_result result = ::append_texts(added, rows);
     if (result.appended > 0) {
         const long before = row_count();
         syncing_current_ = true;
         model_->insert_begin(int(before), int(before + result.appended - 1));
-        storage_.append(added);
+        document_.storage().append(added);
         model_->insert_end();
         syncing_current_ = false;
     }
@@ -407,7 +409,7 @@ int datawindow::rows_copy(long first, long last, datawindow& target, long before
         return -1;
     }
     for (int c = 1; c <= column_count(); ++c) {
-        if (target.storage_.kind(c) != storage_.kind(c)) {
+        if (target.document_.storage().kind(c) != document_.storage().kind(c)) {
             return -1;
         }
     }
@@ -415,7 +417,7 @@ int datawindow::rows_copy(long first, long last, datawindow& target, long before
         const long at = target.insert_row(before <= 0 ? 0 : before + (r - first));
         for (int c = 1; c <= column_count(); ++c) {
             // The stored value itself: a date-time keeps its microseconds.
-            target.storage_.copy_item(at, c, storage_, r);
+            target.document_.storage().copy_item(at, c, document_.storage(), r);
         }
         target.model_->row_changed(int(at - 1));
     }
@@ -426,7 +428,7 @@ int datawindow::select_row(long row, bool on) {
     if (row < 0 || row > row_count()) {
         return -1;
     }
-    storage_.select_row(row, on);
+    document_.storage().select_row(row, on);
     left_->viewport()->update();
     right_->viewport()->update();
     return 1;
@@ -438,7 +440,8 @@ QString datawindow::get_text() const {
     if (auto* edit = qobject_cast<QLineEdit*>(delegate_->editor())) {
         return edit->text();
     }
-    return has_pending_text_ ? pending_text_ : storage_.item_text(current_row_, current_column_);
+    return has_pending_text_ ? pending_text_
+                             : document_.storage().item_text(current_row_, current_column_);
 }
 
 int datawindow::set_text(const QString& text) {
@@ -490,11 +493,11 @@ int datawindow::accept_text() {
     const QString text = edit != nullptr ? edit->text() : pending_text_;
     const long row = current_row_;
     const int column = current_column_;
-    if (text == storage_.item_text(row, column)) {
+    if (text == document_.storage().item_text(row, column)) {
         has_pending_text_ = false;
         return 1;  // nothing changed
     }
-    const grid_column& c = description_.columns[column - 1];
+    const grid_column& c = document_.description().columns[column - 1];
     QVariant value;
     if (cell_value(c, text, value)) {
         has_pending_text_ = false;
@@ -546,7 +549,7 @@ QString datawindow::selected_range_text() const {
             if (c > range_first_column_) {
                 out += u'\t';
             }
-            append_text_field(out, storage_.value(r, c), save_format::clipboard);
+            append_text_field(out, document_.storage().value(r, c), save_format::clipboard);
         }
         out += QStringLiteral("\r\n");
     }
@@ -618,14 +621,15 @@ QString datawindow::element_at(const QWidget* source, const QPoint& pos, long* r
     for (grid_view* view : {left_, right_}) {
         if (source == view->header()) {
             const int logical = view->header()->logicalIndexAt(pos);
-            return logical >= 0 ? description_.headings[logical].name
+            return logical >= 0 ? document_.description().headings[logical].name
                                 : QStringLiteral("datawindow");
         }
         if (source == view->viewport()) {
             const int r = view->rowAt(pos.y());
             *row = r < 0 ? 0 : r + 1;
             const int c = view->columnAt(pos.x());
-            return (r >= 0 && c >= 0) ? description_.columns[c].name : QStringLiteral("datawindow");
+            return (r >= 0 && c >= 0) ? document_.description().columns[c].name
+                                      : QStringLiteral("datawindow");
         }
     }
     return QStringLiteral("datawindow");
@@ -638,8 +642,8 @@ void datawindow::pane_mouse_event(const QWidget* source, const QPoint& pos, int 
     }
     long row = 0;
     const QString element = element_at(source, pos, &row);
-    clicked_column_ =
-        std::max(description_.column_number(element), description_.heading_number(element));
+    clicked_column_ = std::max(document_.description().column_number(element),
+                               document_.description().heading_number(element));
     // x counts from the left edge of the pane's data area (the right pane begins after the
     // split bar); y from the grid's top edge.
     const QPoint in_grid = source->mapTo(this, pos);

@@ -1,6 +1,7 @@
 #pragma once
-// The result grid: a description, its rows, and a Qt view with headings, two horizontal panes,
-// in-place editing and the notifications the windows handle.
+// The result grid: a document (grid_document.h: the description, its rows, the session and the
+// update) shown in a Qt view with headings, two horizontal panes, in-place editing and the
+// notifications the windows handle.
 //
 // Rows and columns count from 1; 0 means none. Positions and sizes are layout units
 // (4 units = 1 pixel). Notifications are Qt signals; those the handler answers carry an
@@ -20,6 +21,7 @@
 #include <memory>
 
 #include "grid/core/grid_description.h"
+#include "grid/core/grid_document.h"
 #include "grid/core/grid_import.h"
 #include "grid/core/grid_rows.h"
 #include "grid/core/grid_update.h"
@@ -50,16 +52,16 @@ class datawindow : public QWidget {
     int create(const grid_description& description);
     // Removes the description and every row: no columns and nothing pending afterwards.
     void remove_description();
-    bool has_description() const { return !description_.empty(); }
-    const grid_description& description() const { return description_; }
+    bool has_description() const { return !document_.description().empty(); }
+    const grid_description& description() const { return document_.description(); }
     // The same columns without presentation (default font and colours), for a second grid.
     grid_description plain_description() const;
-    QString select_text() const { return description_.select; }
+    QString select_text() const { return document_.description().select; }
     // TAB-separated element names: heading labels first in column order, then the columns.
-    QString objects() const { return description_.element_names().join('\t'); }
+    QString objects() const { return document_.description().element_names().join('\t'); }
 
     // ---- database ----
-    void set_transaction(transaction* session) { session_ = session; }
+    void set_transaction(transaction* session) { document_.set_session(session); }
     // Replaces all rows by the rows of the SELECT, fetched on a thread of their own either way.
     // Synchronous: returns at the end with the row count, or -1 after a database error (or
     // when a handler gave the retrieve up); meanwhile this thread paints and runs timers but
@@ -92,12 +94,12 @@ class datawindow : public QWidget {
     // update_progress reports the statements sent every so often.
     int update_rows(bool accept = true, bool reset_flags = true);
     // The last update_rows was stopped by Esc.
-    bool update_stopped() const { return update_stopped_; }
-    static constexpr int progress_millis = 100;
+    bool update_stopped() const { return document_.update_stopped(); }
+    static constexpr int progress_millis = grid_document::progress_millis;
 
     // ---- rows and cells ----
-    long row_count() const { return storage_.row_count() - held_rows_; }
-    int column_count() const { return storage_.column_count(); }
+    long row_count() const { return document_.storage().row_count() - held_rows_; }
+    int column_count() const { return document_.storage().column_count(); }
     long get_row() const { return current_row_; }
     // The column of the last mouse press on a heading or a cell; 0 when it hit neither.
     int get_clicked_column() const { return clicked_column_; }
@@ -115,20 +117,24 @@ class datawindow : public QWidget {
     void set_null_marker(const QString& text);
     const QString& null_marker() const { return null_marker_; }
 
-    QVariant get_item(long row, int column) const { return storage_.item(row, column); }
-    QString get_item_text(long row, int column) const { return storage_.item_text(row, column); }
-    bool is_item_null(long row, int column) const { return storage_.is_null(row, column); }
+    QVariant get_item(long row, int column) const { return document_.storage().item(row, column); }
+    QString get_item_text(long row, int column) const {
+        return document_.storage().item_text(row, column);
+    }
+    bool is_item_null(long row, int column) const {
+        return document_.storage().is_null(row, column);
+    }
     // 1 when stored; -1 when out of range or the value does not fit the column's type.
     int set_item(long row, int column, const QVariant& value);
     long insert_row(long before);  // the new row's number; count + 1 or 0 appends
     int delete_row(long row);      // 1, or -1 when out of range
-    row_state get_item_status(long row) const { return storage_.state(row); }
-    long modified_count() const { return storage_.modified_count(); }
-    long deleted_count() const { return storage_.deleted_count(); }
+    row_state get_item_status(long row) const { return document_.storage().state(row); }
+    long modified_count() const { return document_.storage().modified_count(); }
+    long deleted_count() const { return document_.storage().deleted_count(); }
     void reset_update();
     // The rows, states and values without the widget (grid_values.h: texts; grid_rows.h:
     // row_cursor).
-    const grid_storage& storage() const { return storage_; }
+    const grid_storage& storage() const { return document_.storage(); }
     // Appends rows of texts as new rows, converted by column type (grid_values.h,
     // append_texts): all or nothing, a refused row's bad cells reported.
     append_result append_texts(const std::vector<QStringList>& rows);
@@ -138,8 +144,8 @@ class datawindow : public QWidget {
     int rows_copy(long first, long last, datawindow& target, long before) const;
 
     int select_row(long row, bool on);  // row 0: every row
-    bool is_selected(long row) const { return storage_.is_selected(row); }
-    long get_selected_row(long after) const { return storage_.next_selected(after); }
+    bool is_selected(long row) const { return document_.storage().is_selected(row); }
+    long get_selected_row(long after) const { return document_.storage().next_selected(after); }
 
     // ---- the current cell's edit ----
     QString get_text() const;
@@ -207,18 +213,18 @@ class datawindow : public QWidget {
     QString heading_pointer(int column) const;
     void set_heading_pointer(int column, const QString& pointer);
 
-    QString pointer() const { return description_.pointer; }
+    QString pointer() const { return document_.description().pointer; }
     void set_pointer(const QString& pointer);
-    QString update_table() const { return description_.update_table; }
+    QString update_table() const { return document_.description().update_table; }
     // A name as SQL writes it (s1.t, "a.b"); its key is no longer known to be the primary one.
     void set_update_table(const QString& table) {
-        description_.update_table = table;
-        description_.key_is_primary = false;
+        document_.description().update_table = table;
+        document_.description().key_is_primary = false;
     }
-    bool update_key_in_place() const { return description_.update_key_in_place; }
-    void set_update_key_in_place(bool on) { description_.update_key_in_place = on; }
-    int update_where() const { return description_.update_where; }
-    void set_update_where(int mode) { description_.update_where = mode; }
+    bool update_key_in_place() const { return document_.description().update_key_in_place; }
+    void set_update_key_in_place(bool on) { document_.description().update_key_in_place = on; }
+    int update_where() const { return document_.description().update_where; }
+    void set_update_where(int mode) { document_.description().update_where = mode; }
 
     // Selected data range (not the row selection): rows first..last of one column range.
     void set_selected_range(long first_row, long last_row, int first_column, int last_column);
@@ -300,6 +306,7 @@ class datawindow : public QWidget {
     void save_progress(long rows);
 
   private:
+    friend class datawindow_update_listener;
     void apply_layout();  // widths, fonts, row height into the views
     void apply_pointers();
     // `edit`: the cell's editor opens; a retrieve's first cell waits for the user instead.
@@ -327,13 +334,10 @@ class datawindow : public QWidget {
     bool hold_row(const QStringView* fields, std::size_t count,
                   const std::vector<std::size_t>* empty_texts, long* nulled_texts);
 
-    grid_description description_;
-    grid_storage storage_;
-    transaction* session_ = nullptr;
+    grid_document document_;
     long current_row_ = 0;
     int current_column_ = 0;
     bool retrieving_ = false;
-    bool update_stopped_ = false;   // the last update was stopped by Esc
     std::uint64_t generation_ = 0;  // of the running retrieve; late batches of older ones drop
     bool redraw_ = true;
     bool in_item_error_ = false;

@@ -42,7 +42,7 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
         import_failure_.code = grid_import::cannot_add;
         return grid_import::cannot_add;
     }
-    const grid_storage::append_mark before = storage_.end_mark();
+    const grid_storage::append_mark before = document_.storage().end_mark();
     // In a grid of one column an empty line is that column's NULL; elsewhere it holds no row.
     const bool empty_line_is_row = column_count() == 1;
     std::vector<QStringView> fields;
@@ -62,18 +62,19 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
             break;
         }
     }
-    storage_.drop_appended(before);  // nothing of this call was announced: nothing to take back
+    document_.storage().drop_appended(
+        before);  // nothing of this call was announced: nothing to take back
     held_rows_ = 0;
     return import_failure_.code;
 }
 
 bool datawindow::hold_row(const QStringView* fields, std::size_t count,
                           const std::vector<std::size_t>* empty_texts, long* nulled_texts) {
-    const grid_storage::append_mark before = storage_.end_mark();
+    const grid_storage::append_mark before = document_.storage().end_mark();
     std::vector<cell_error> refused;
-    if (!append_text_row(storage_, fields, count, storage_.row_count() + 1, refused,
-                         &description_.columns, empty_texts, nulled_texts)) {
-        storage_.drop_appended(before);
+    if (!append_text_row(document_.storage(), fields, count, document_.storage().row_count() + 1,
+                         refused, &document_.description().columns, empty_texts, nulled_texts)) {
+        document_.storage().drop_appended(before);
         import_failure_ = {};
         import_failure_.code = grid_import::refused_value;
         import_failure_.column = refused.front().column;

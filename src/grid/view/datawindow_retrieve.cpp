@@ -34,16 +34,16 @@ void datawindow::give_up_retrieve() {
 }
 
 long datawindow::retrieve() {
-    if (session_ == nullptr || !has_description() || retrieving_) {
+    if (document_.session() == nullptr || !has_description() || retrieving_) {
         return -1;
     }
     accept_text();
-    const bool async = session_->async();
+    const bool async = document_.session()->async();
     retrieving_ = true;
     last_retrieve_ = {};
     const std::uint64_t generation = ++generation_;
     model_->reset_begin();
-    storage_.clear_rows();
+    document_.storage().clear_rows();
     held_rows_ = 0;
     current_row_ = 0;
     range_first_row_ = range_last_row_ = 0;
@@ -58,9 +58,9 @@ long datawindow::retrieve() {
     retired_.reset();
     // The retriever lives no longer than this grid, and a queued call to a grid that is gone
     // is dropped: the fetch thread may post here at any time.
-    retriever_ = std::make_unique<grid_retriever>(*session_, description_, [this] {
-        QMetaObject::invokeMethod(this, "drain_posted_batches", Qt::QueuedConnection);
-    });
+    retriever_ = std::make_unique<grid_retriever>(
+        *document_.session(), document_.description(),
+        [this] { QMetaObject::invokeMethod(this, "drain_posted_batches", Qt::QueuedConnection); });
     retriever_->start();
     if (async) {
         return 1;
@@ -108,14 +108,14 @@ void datawindow::drain_batches(std::uint64_t generation) {
 
 void datawindow::append_batch(std::uint64_t generation, const grid_storage& rows) {
     if (!retrieving_ || generation != generation_ ||
-        rows.column_count() != storage_.column_count()) {
+        rows.column_count() != document_.storage().column_count()) {
         return;
     }
-    const long before = storage_.row_count();
+    const long before = document_.storage().row_count();
     model_->insert_begin(int(before), int(before + rows.row_count() - 1));
-    storage_.append(rows);
+    document_.storage().append(rows);
     model_->insert_end();
-    const long last = storage_.row_count();
+    const long last = document_.storage().row_count();
     // A handler may remove the description while the rows are announced: stop at once then.
     for (long r = before + 1; r <= last && retrieving_ && generation == generation_; ++r) {
         emit retrieve_row(r);
@@ -127,7 +127,7 @@ void datawindow::append_batch(std::uint64_t generation, const grid_storage& rows
     if (!retrieving_ || generation != generation_) {
         return;
     }
-    if (before == 0 && storage_.row_count() > 0) {
+    if (before == 0 && document_.storage().row_count() > 0) {
         set_current(1, std::max(1, current_column_), true, false);
     }
 }
@@ -141,23 +141,23 @@ void datawindow::finish_retrieve(std::uint64_t generation, long code, const QStr
     // result): it is joined later, not while the user waits.
     retired_ = std::move(retriever_);
     retrieving_ = false;
-    last_retrieve_ = {code, text, cancelled, code != 0 && session_->connection_lost()};
-    sync_result_ = code == 0 ? storage_.row_count() : -1;
+    last_retrieve_ = {code, text, cancelled, code != 0 && document_.session()->connection_lost()};
+    sync_result_ = code == 0 ? document_.storage().row_count() : -1;
     if (sync_loop_ != nullptr) {
         sync_loop_->quit();  // the waiting synchronous retrieve returns after these notifications
     }
     if (code != 0 && !cancelled) {
         report_db_error(code, text);
     }
-    if (storage_.row_count() > 0 && current_row_ == 0) {
+    if (document_.storage().row_count() > 0 && current_row_ == 0) {
         set_current(1, std::max(1, current_column_), true, false);
     }
-    emit retrieve_end(storage_.row_count());
+    emit retrieve_end(document_.storage().row_count());
 }
 
 bool datawindow::report_db_error(long code, const QString& text) {
-    session_->SQLCode = -1;
-    session_->SQLErrText = text;
+    document_.session()->SQLCode = -1;
+    document_.session()->SQLErrText = text;
     int answer = 0;
     emit db_error(code, text, &answer);
     if (answer != 0) {

@@ -67,7 +67,7 @@ int datawindow::save_as(const QString& file, save_format format, bool heading, s
     save_options options;
     options.progress = [this](long rows) { emit save_progress(rows); };
     if (format == save_format::clipboard) {
-        const QString text = rows_text(storage_, headings, heading, options);
+        const QString text = rows_text(document_.storage(), headings, heading, options);
         ui::set_clipboard_text(text);
         if (ui::clipboard_text() != text) {
             out.error = QStringLiteral("クリップボードに書き込めません");
@@ -80,5 +80,5 @@ int datawindow::save_as(const QString& file, save_format format, bool heading, s
     if (path.isEmpty()) {
         return 0;
     }
-    return save_rows(storage_, headings, heading, format, path, out, options) ? 1 : -1;
+    return save_rows(document_.storage(), headings, heading, format, path, out, options) ? 1 : -1;
 }
