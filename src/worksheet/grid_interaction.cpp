@@ -367,8 +367,8 @@ void u_tabpage::ue_editorwanted(long p_row, int p_column) {
             return;
         }
         iv_not_editable_note = " " + why;
-        st_1->setText(" " + QString::number(p_row) + "/" + QString::number(dw_1->row_count()) +
-                      iv_not_editable_note);
+        ue_rowfocuschanged(p_row);
+        st_1->setText(st_1->text() + iv_not_editable_note);
         return;
     }
     if (!iv_first_edit_note.isEmpty()) {
@@ -423,8 +423,8 @@ void u_tabpage::ue_retrieveend(long p_rows) {
     uf_set_msg(QString::number(p_rows) + "件 表示されました");
     st_1->setText(" " + QString::number(dw_1->get_row()) + "/" + QString::number(p_rows));
     // A failure after the first rows leaves a result that only looks whole.
-    const datawindow::retrieve_outcome& outcome = dw_1->last_retrieve();
-    if (outcome.code != 0 && !outcome.cancelled) {
+    if (dw_1->retrieve_failed()) {
+        const datawindow::retrieve_outcome& outcome = dw_1->last_retrieve();
         const QString why = outcome.connection_lost
                                 ? QStringLiteral("データベースとの接続が切れました")
                                 : first_line_of(outcome.text);

@@ -97,7 +97,7 @@ class close_keeper : public QObject {
 void run_off_thread(const std::function<void()>& work, const std::function<void()>& on_escape,
                     QLabel* status) {
     std::atomic<bool> ended{false};
-    QObject waker;  // a call queued to it ends the wait below
+    QObject waker;  // an event posted to it ends the wait below
     input_hold hold(on_escape);
     const close_keeper closes;
     // Said only when the wait is long enough to be seen: most statements end at once.
@@ -114,8 +114,9 @@ void run_off_thread(const std::function<void()>& work, const std::function<void(
     std::thread worker([&] {
         work();
         ended = true;
-        QMetaObject::invokeMethod(
-            &waker, [] {}, Qt::QueuedConnection);
+        // A plain event, which Qt frees itself: no functor made here and freed on the window's
+        // thread.
+        QCoreApplication::postEvent(&waker, new QEvent(QEvent::User));
     });
     while (!ended.load()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
