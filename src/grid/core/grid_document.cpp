@@ -1,5 +1,6 @@
 #include "grid/core/grid_document.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -43,10 +44,14 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
     }
     // The statements go to a thread of their own; this thread writes them and runs its events
     // while it waits, and reports at the end.
-    // The wake-up is a plain event, which Qt itself frees: nothing made on the sending thread
-    // is freed by this one's code (ThreadSanitizer cannot see the locks of Qt's event queue).
-    grid_update_run run(*session_, product, [this] {
-        QCoreApplication::postEvent(&waker_, new QEvent(QEvent::User));  // wakes the wait below
+    // The wake-up hands nothing over: the event dispatcher of this thread is woken, which Qt
+    // allows from any thread (an event made on the sending thread would be read here behind
+    // Qt's locks, which ThreadSanitizer cannot see).
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    grid_update_run run(*session_, product, [dispatcher] {
+        if (dispatcher != nullptr) {
+            dispatcher->wakeUp();  // ends the wait below
+        }
     });
     listener.sending_started([&run] { run.stop(); });
     QElapsedTimer since_progress;

@@ -78,5 +78,4 @@ class grid_document {
     grid_storage storage_;
     transaction* session_ = nullptr;
     bool update_stopped_ = false;
-    QObject waker_;  // the sending thread's wake-ups arrive as events for it
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/long_work.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,7 +98,9 @@ class close_keeper : public QObject {
 void run_off_thread(const std::function<void()>& work, const std::function<void()>& on_escape,
                     QLabel* status) {
     std::atomic<bool> ended{false};
-    QObject waker;  // an event posted to it ends the wait below
+    // The worker wakes this thread's event dispatcher (allowed from any thread) and hands
+    // nothing over.
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
     input_hold hold(on_escape);
     const close_keeper closes;
     // Said only when the wait is long enough to be seen: most statements end at once.
@@ -114,9 +117,9 @@ void run_off_thread(const std::function<void()>& work, const std::function<void(
     std::thread worker([&] {
         work();
         ended = true;
-        // A plain event, which Qt frees itself: no functor made here and freed on the window's
-        // thread.
-        QCoreApplication::postEvent(&waker, new QEvent(QEvent::User));
+        if (dispatcher != nullptr) {
+            dispatcher->wakeUp();
+        }
     });
     while (!ended.load()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
