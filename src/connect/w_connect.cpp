@@ -17,7 +17,7 @@
 #include "app/settings.h"
 #include "connect/connection_state.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/ui.h"
 #include "text/string_functions.h"

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "platform/ui/place.h"
 
 using ui::place;

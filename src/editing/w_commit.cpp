@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "platform/ui/place.h"
 
 using ui::place;

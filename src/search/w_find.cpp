@@ -13,7 +13,7 @@
 
 #include "app/constants.h"
 #include "grid/view/datawindow.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/ui.h"
 #include "search/grid_search.h"

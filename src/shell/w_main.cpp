@@ -24,7 +24,7 @@
 #include "editing/w_clear.h"
 #include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/tab_width.h"
 #include "platform/ui/ui.h"

@@ -11,7 +11,7 @@
 #include "grid/core/grid_literals.h"
 #include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "text/column_headings.h"
 #include "worksheet/sql_filter_text.h"

@@ -10,6 +10,9 @@
 #include "grid/core/grid_description.h"
 
 class datawindow;
+class grid_cursor;
+class grid_document;
+struct grid_update_counts;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -43,9 +46,9 @@ class u_tabpage : public QWidget {
     void uf_continue_msg(const QString& p_str);
     // The message log's text, lines ended by CR LF.
     QString uf_get_msg() const;
-    // The counts of the last grid update: " > ﾃﾞｰﾀｳｨﾝﾄﾞｳ", " > UPDATE n", " > INSERT n",
+    // The counts of a grid update: " > ﾃﾞｰﾀｳｨﾝﾄﾞｳ", " > UPDATE n", " > INSERT n",
     // " > DELETE n".
-    void uf_add_msg_dw_update();
+    void uf_add_msg_dw_update(const grid_update_counts& p_counts);
 
     // The SQL editor's text, lines ended by CR LF.
     QString uf_get_sql() const;
@@ -71,6 +74,10 @@ class u_tabpage : public QWidget {
 
     // Whether the result grid has a description (a statement built it).
     bool uf_is_dwobj_valid() const;
+    // The result grid's data, and the place the user works at in it: what the commands on the
+    // worksheet's rows hold.
+    grid_document& uf_grid_document() const;
+    grid_cursor& uf_grid_cursor() const;
 
     // ---- the grid's elements, marks and mouse and keys (grid_interaction.cpp) ----
     // Element names of the grid: entry i (from 1) is the heading label of column i.
@@ -137,10 +144,6 @@ class u_tabpage : public QWidget {
     // The reason the status line shows after the row position, until the cell is left.
     QString iv_not_editable_note;
     bool iv_is_in_dbcancel = false;
-    // Statements of the last grid update that reached the database without an error, by kind.
-    long iv_updatedrows = 0;
-    long iv_insertedrows = 0;
-    long iv_deletedrows = 0;
     bool iv_is_column_order = false;
     bool iv_is_column_upper = false;
 

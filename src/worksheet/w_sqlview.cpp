@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/ui.h"
 #include "worksheet/editor_text.h"
