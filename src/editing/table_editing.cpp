@@ -29,7 +29,7 @@ void show_row_status(u_tabpage& page) {
 
 void table_retrieve(u_tabpage& page, transaction& session, bool async) {
     if (async) {
-        session.DBParm = QStringLiteral("Async=1");
+        session.set_async(true);
     }
     grid_document& rows = page.uf_grid_document();
     if (rows.can_retrieve()) {

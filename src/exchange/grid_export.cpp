@@ -189,9 +189,9 @@ void selected_rows_copy::run(bool p_is_head_on) {
     }
 
     const QString title = QStringLiteral("選択行コピー");
-    if (!copy_failed && save_grid_rows(ids, QString(), save_format::clipboard, p_is_head_on,
-                                       nullptr, displayed_headings(rows),
-                                       breathe_while_copying) == 1) {
+    if (!copy_failed &&
+        save_grid_rows(ids, QString(), save_format::clipboard, p_is_head_on, nullptr,
+                       displayed_headings(rows), breathe_while_copying) == 1) {
         ui::message_box(
             title, QString::number(copied) + QStringLiteral("件 クリップボードにコピーしました。"));
     } else {

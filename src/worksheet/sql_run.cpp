@@ -149,7 +149,7 @@ bool sql_run::run_statement(const QString& statement) {
         return false;
     }
     if (page_->dw_1->is_retrieving()) {
-        page_->iv_empty_result_note = empty_note;  // told by the retrieve's end
+        page_->uf_set_empty_result_note(empty_note);  // told by the retrieve's end
     } else if (page_->dw_1->row_count() == 0) {
         page_->uf_add_msg(empty_note);
     }
@@ -227,7 +227,7 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
         dw->set_column_tab_order(i, i);
     }
     if (settings_.async) {
-        session_.DBParm = QStringLiteral("Async=1");
+        session_.set_async(true);
     }
 
     const QString& dbms = settings_.dbms;
@@ -236,8 +236,7 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
         dw->set_heading_width(column, units);
         dw->set_column_width(column, units);
     };
-    page_->iv_first_edit_note.clear();
-    page_->iv_not_editable_note.clear();
+    page_->uf_clear_grid_notes();
     if (p_mode == QLatin1String("SELECT")) {
         if (dw->update_table() == QLatin1String("?")) {
             update_table_after_from();
@@ -305,9 +304,9 @@ void sql_run::update_table_after_from() {
     }
     dw->set_update_table(table);
     if (!tables_known) {
-        page_->iv_first_edit_note =
+        page_->uf_set_first_edit_note(
             QStringLiteral("(列の元のテーブルが分かりません：%1 を先頭の列をキーにして更新します)")
-                .arg(table);
+                .arg(table));
     }
 }
 

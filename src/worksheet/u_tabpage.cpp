@@ -21,9 +21,9 @@
 #include "app/constants.h"
 #include "app/settings.h"
 #include "grid/view/datawindow.h"
-#include "platform/units/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
+#include "platform/units/layout_units.h"
 #include "worksheet/editor_text.h"
 #include "worksheet/worksheet_host.h"
 

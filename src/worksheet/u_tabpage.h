@@ -114,6 +114,15 @@ class u_tabpage : public QWidget {
     // The user is about to edit a cell: the status line says why one cannot be edited, and the
     // first edit of a grid writes its note (iv_first_edit_note).
     void ue_editorwanted(long p_row, int p_column);
+    // Stops the grid's running retrieve; its end then logs the cancel. False when none runs.
+    bool uf_cancel_retrieve();
+    bool uf_is_cancelling_retrieve() const { return iv_is_in_dbcancel; }
+    // The notes of the grid a statement builds: both cleared for a new grid, then the first
+    // edit's (what the update cannot know about its table) and an empty result's, which the
+    // running retrieve's end writes when it read no row.
+    void uf_clear_grid_notes();
+    void uf_set_first_edit_note(const QString& p_note) { iv_first_edit_note = p_note; }
+    void uf_set_empty_result_note(const QString& p_note) { iv_empty_result_note = p_note; }
     void ue_retrievestart();
     void ue_retrieverows(long p_first, long p_last);
     void ue_retrieveend(long p_rows);

@@ -139,7 +139,7 @@ class grid_document : public QObject {
     bool set_item(long row, int column, const QVariant& value);
     // The new row's number (count + 1 or 0 appends); -1 with no description or while retrieving.
     long insert_row(long before);
-    bool delete_row(long row);  // false when out of range or while retrieving
+    bool delete_row(long row);           // false when out of range or while retrieving
     bool select_row(long row, bool on);  // row 0: every row
     void reset_update() { storage_.reset_update(); }
     // Appends rows of texts converted by column type (grid_values.h, append_texts): all or
@@ -221,12 +221,10 @@ class grid_document : public QObject {
     // field). Empty when first_row or first_column is 0.
     QString range_text(long first_row, long last_row, int first_column, int last_column) const;
     // The rows in the clipboard's layout.
-    QString rows_text(bool heading, const QStringList& headings,
-                      const save_options& options) const;
+    QString rows_text(bool heading, const QStringList& headings, const save_options& options) const;
 
   private:
-    void finish_retrieve(std::uint64_t generation, long code, const QString& text,
-                         bool cancelled);
+    void finish_retrieve(std::uint64_t generation, long code, const QString& text, bool cancelled);
     void append_batch(std::uint64_t generation, const grid_storage& rows);
     void drain_batches(std::uint64_t generation);  // takes what the fetch thread queued
     // The fetch thread's call of drain_batches, queued by name and without arguments: nothing

@@ -7,8 +7,7 @@
 #include "grid/core/grid_document.h"
 #include "platform/textfile/textfile.h"
 
-long grid_document::import_string(const QString& text, long first_line,
-                                  grid_import::quoting mode) {
+long grid_document::import_string(const QString& text, long first_line, grid_import::quoting mode) {
     grid_import::record_reader reader(text, mode);
     return import_records(reader, first_line);
 }

@@ -8,11 +8,11 @@
 
 #include "grid/core/cell_value.h"
 #include "grid/core/grid_save.h"
-#include "grid/view/grid_widths.h"
 #include "grid/view/grid_view.h"
+#include "grid/view/grid_widths.h"
 #include "platform/session/sqlca.h"
-#include "platform/units/layout_units.h"
 #include "platform/ui/ui.h"
+#include "platform/units/layout_units.h"
 
 namespace {
 

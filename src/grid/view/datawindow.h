@@ -98,8 +98,8 @@ class datawindow : public QWidget, public grid_cursor, private grid_document_obs
     // The column of the last mouse press on a heading or a cell; 0 when it hit neither.
     int get_clicked_column() const { return clicked_column_; }
     int get_column() const override { return current_column_; }
-    int set_row(long row) override;  // 1, or -1 when out of range
-    int set_column(int column);   // 1, or -1 when out of range
+    int set_row(long row) override;        // 1, or -1 when out of range
+    int set_column(int column);            // 1, or -1 when out of range
     int scroll_to_row(long row) override;  // past the end: the last row
     void set_redraw(bool on) override;
     // Gives the grid the keyboard focus: the current cell's editor when it is editable and was
