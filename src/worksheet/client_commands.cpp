@@ -44,6 +44,9 @@ constexpr sqlplus_command sqlplus_commands[] = {
 };
 
 bool abbreviates(QStringView word, const sqlplus_command& command) {
+    // The first letter first: most lines begin no command, and are told so at once.
+    if ((word[0].unicode() & ~0x20) != command.name[0])
+        return false;
     const QLatin1StringView name(command.name);
     return word.size() >= command.shortest && word.size() <= name.size() &&
            name.startsWith(word, Qt::CaseInsensitive);
