@@ -34,6 +34,7 @@ class statement_words {
     void feed(sql_dialect dialect, const char16_t* from, const char16_t* to) {
         pg_ = dialect == sql_dialect::postgresql;
         sqlite_ = dialect == sql_dialect::sqlite;
+        oracle_ = dialect == sql_dialect::oracle;
         while (from < to && wants_words()) {
             while (from < to && !sql_scan_detail::is_word_char(*from))
                 ++from;
@@ -104,7 +105,7 @@ class statement_words {
                 } else if (pg_ && word_is(w, "COPY")) {
                     state_ = state::copy;
                 } else {
-                    decide(!pg_ && (word_is(w, "DECLARE") || word_is(w, "BEGIN")));
+                    decide(oracle_ && (word_is(w, "DECLARE") || word_is(w, "BEGIN")));
                 }
                 break;
             case stage::after_create:
@@ -159,6 +160,7 @@ class statement_words {
 
     bool pg_ = false;
     bool sqlite_ = false;
+    bool oracle_ = false;
     state state_ = state::undecided;
     stage stage_ = stage::first;
     bool begin_seen_ = false;
