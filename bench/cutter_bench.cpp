@@ -160,9 +160,10 @@ void measure(const char* name, const QString& text) {
                 mb / cutting.min(), mb / cutting.median(), static_cast<long long>(last.breaths));
     std::printf("  cutter / scan      min %8.2f       median %8.2f       (target <= 10)\n",
                 cutting.min() / scan.min(), cutting.median() / scan.median());
-    std::printf("  longest wait for an event pass (all rules): min %.1f ms, median %.1f ms, "
-                "max %.1f ms (target < 50)\n",
-                gaps.min(), gaps.median(), gaps.max());
+    std::printf(
+        "  longest wait for an event pass (all rules): min %.1f ms, median %.1f ms, "
+        "max %.1f ms (target < 50)\n",
+        gaps.min(), gaps.median(), gaps.max());
     double slowest_min = 0, slowest_median = 0;
     for (int r = 0; r < rules_count; ++r) {
         const double by_min = by_rules[r].min() / scan.min();

@@ -78,6 +78,11 @@ bool is_sqlplus_command(QStringView line) {
     return false;
 }
 
+bool is_sqlplus_remark(QStringView line) {
+    const QStringView word = leading_word(line);
+    return word.size() >= 3 && QLatin1StringView("REMARK").startsWith(word, Qt::CaseInsensitive);
+}
+
 bool sqlplus_command_goes_on(QStringView line) {
     return line.endsWith(u'-');
 }

@@ -11,6 +11,9 @@
 // WHENEVER, EXECUTE, ...), with the shortest abbreviation SQL*Plus takes.
 bool is_sqlplus_command(QStringView line);
 
+// Oracle: whether the SQL*Plus command is REMARK (REM), a comment: passed over without a word.
+bool is_sqlplus_remark(QStringView line);
+
 // Oracle: a SQL*Plus command line ending with "-" goes on on the next line.
 bool sqlplus_command_goes_on(QStringView line);
 

@@ -177,7 +177,10 @@ QList<sql_colour_span> colour_spans(QStringView line, sql_line_state& state) {
         if (state.client_line_goes_on ||
             (outside && !state.words.has_begun() && is_sqlplus_command(trimmed))) {
             state.client_line_goes_on = sqlplus_command_goes_on(trimmed);
-            spans.append({0, line_size, sql_colour::dropped});
+            // REMARK is SQL*Plus's comment.
+            spans.append(
+                {0, line_size,
+                 is_sqlplus_remark(trimmed) ? sql_colour::line_comment : sql_colour::dropped});
             return spans;
         }
         if (outside && trimmed == u"/") {

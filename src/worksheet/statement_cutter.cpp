@@ -142,7 +142,8 @@ cut_piece cut(QString& p_mysql, const std::function<void()>& breathe) {
                     command += u'\n';
                     command += sql_trim_blanks(take_line(p_mysql, pos));
                 }
-                piece.passed_over << command;
+                if (!is_sqlplus_remark(command))
+                    piece.passed_over << command;
                 continue;
             }
         }

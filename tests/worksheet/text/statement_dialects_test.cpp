@@ -139,7 +139,8 @@ struct client_case {
 // and the same scripts by the plain rules, as without CUT_BY_DBMS.
 TEST(StatementDialects, CutAsEachDatabasesClientCuts) {
     const client_case cases[] = {
-        {"Oracle: SQL*Plus lines before a block are passed over, each on its own",
+        {"Oracle: SQL*Plus lines before a block are passed over, each on its own (REM, a comment, "
+         "without a word)",
          sql_dialect::oracle,
          {"SET SERVEROUTPUT ON",
           "REM don't mind",
@@ -162,9 +163,9 @@ TEST(StatementDialects, CutAsEachDatabasesClientCuts) {
           "sho err",
           "SET TRANSACTION READ ONLY;",
           "spool off"},
-         {"skip SET SERVEROUTPUT ON", "skip REM don't mind", "skip PROMPT Installing 'pkg",
-          "skip DEFINE x = 1", "skip set define off", "skip WHENEVER SQLERROR EXIT SQL.SQLCODE",
-          "skip @other.sql", "skip @@more", "skip SPOOL out.log", "skip COLUMN a FORMAT a10",
+         {"skip SET SERVEROUTPUT ON", "skip PROMPT Installing 'pkg", "skip DEFINE x = 1",
+          "skip set define off", "skip WHENEVER SQLERROR EXIT SQL.SQLCODE", "skip @other.sql",
+          "skip @@more", "skip SPOOL out.log", "skip COLUMN a FORMAT a10",
           "skip col b -\nheading 'B'", "skip SHOW ERRORS", "skip EXEC proc(1);",
           "CREATE OR REPLACE PACKAGE BODY k AS\r\nPROCEDURE q IS BEGIN NULL; END;\r\nEND;",
           "skip sho err", "SET TRANSACTION READ ONLY", "skip spool off"}},
