@@ -150,12 +150,36 @@ def sqlite_shell_statements(path):
 GO_LINE = re.compile(r"^\s*go(\s+\d+)?\s*(--.*)?$", re.I)
 
 
+def open_at_end(text):
+    """Whether a quoted text or a block comment (they nest) is left open at the text's end."""
+    i, n, depth, quote = 0, len(text), 0, None
+    while i < n:
+        if quote:
+            if text[i] == quote:
+                quote = None
+        elif depth:
+            if text.startswith("/*", i):
+                depth, i = depth + 1, i + 1
+            elif text.startswith("*/", i):
+                depth, i = depth - 1, i + 1
+        elif text.startswith("--", i):
+            while i < n and text[i] != "\n":
+                i += 1
+        elif text.startswith("/*", i):
+            depth, i = 1, i + 1
+        elif text[i] in "'\"":
+            quote = text[i]
+        i += 1
+    return bool(quote or depth)
+
+
 def go_batches(path):
-    """sqlcmd's rule: a line holding only GO (or GO n) ends the batch."""
+    """sqlcmd's rule: a line holding only GO (or GO n), outside quoted texts and block
+    comments, ends the batch."""
     batches, batch = [], []
     with open(path, encoding="utf-8-sig") as f:
         for line in f:
-            if GO_LINE.match(line.rstrip("\r\n")):
+            if GO_LINE.match(line.rstrip("\r\n")) and not open_at_end("".join(batch)):
                 batches.append("".join(batch))
                 batch = []
             else:
@@ -209,7 +233,7 @@ def sqlplus_statements(path):
             if not stripped or stripped.startswith("--") or stripped == "/":
                 continue
             if sqlplus_command(stripped):
-                commands += 1
+                commands += not re.match(r"(?i)rem(a|ar|ark)?\b", stripped)  # a comment
                 going_on = stripped.endswith("-")
                 continue
             block = bool(PLSQL_START.match(line))
@@ -355,7 +379,7 @@ def compare(name, rules, files, reference_of, helper, verbose):
     print("%s: %d files, %d statements sent by the client" % (name, totals["files"],
                                                                totals["reference"]))
     print("  %s rules: %d cut the same (%.2f %%), %d differing, %d statements cut in all; "
-          "%d client commands passed over (the client's own: %d)"
+          "%d client commands passed over (by the reference's rules: %d)"
           % (rules, totals["same"], share, totals["reference"] - totals["same"], totals["cut"],
              totals["passed_over"], totals["commands"]))
     print("  plain rules: %d cut the same (%.2f %%)" % (totals["plain_same"], plain_share))
