@@ -4,19 +4,21 @@
 
 #include <type_traits>
 
-// Whose rules the cutter follows beyond the plain ones.
+// Whose rules the cutter follows beyond the plain ones. By any database's rules a removed block
+// comment leaves a blank, and what follows a statement's ";" on its line is the next statement.
 enum class sql_dialect {
     standard,  // the plain rules only
     // Also: dollar-quoted bodies ($$ ... $$, $tag$ ... $tag$) and quoted texts over several
     // lines are kept whole and exactly as written (E'...' with its backslash escapes); block
-    // comments nest; the BEGIN ATOMIC ... END body of CREATE [OR REPLACE] FUNCTION/PROCEDURE
-    // keeps its ";"s; lines beginning with "\" (psql's meta-commands) are passed over.
+    // comments nest; the BEGIN ATOMIC ... END body of CREATE [OR REPLACE] FUNCTION/PROCEDURE and
+    // parentheses keep their ";"s; psql's commands ("\" to the line's end) are passed over, and
+    // \g and its kin end the statement before them; COPY ... FROM STDIN takes the lines up to
+    // "\." as its data.
     postgresql,
     // Also: a line holding only "/" ends the statement; q'[...]' quotes and quoted texts over
     // several lines are kept whole; SQL*Plus command lines at a statement's start are passed
-    // over; a PL/SQL block (CREATE [OR REPLACE]
-    // PROCEDURE, FUNCTION, PACKAGE [BODY], TRIGGER, TYPE BODY, or one beginning with DECLARE or
-    // BEGIN) keeps its ";"s and runs to that line.
+    // over; a PL/SQL block (CREATE [OR REPLACE] PROCEDURE, FUNCTION, PACKAGE [BODY], TRIGGER,
+    // TYPE BODY, or one beginning with DECLARE or BEGIN) keeps its ";"s and runs to that line.
     oracle,
     // Also: quoted texts and quoted names over several lines are kept whole and exactly as
     // written (no backslash escapes, no dollar quotes); a trigger's BEGIN ... END body keeps

@@ -165,7 +165,7 @@ QList<sql_colour_span> colour_spans(QStringView line, sql_line_state& state) {
     const int line_size = int(line.size());
     if constexpr (dialect == sql_dialect::postgresql) {
         if (state.copy_data) {
-            // COPY's data: a text of its own up to its "\\." line.
+            // COPY's data: a text of its own up to its "\." line.
             state.copy_data = line != u"\\.";
             spans.append({0, line_size, sql_colour::quoted_text});
             return spans;

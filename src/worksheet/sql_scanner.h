@@ -24,7 +24,7 @@ enum class sql_span_kind {
     line_comment,    // "--" or "//" to the end of the line
     block_comment,   // "/*" to "*/", or to the end of the line when it goes on
     statement_end,   // the ";"
-    client_command,  // PostgreSQL: a psql command, from its "\\" to the end of the line
+    client_command,  // PostgreSQL: a psql command, from its "\" to the end of the line
 };
 
 // What a line leaves open for the next one.
@@ -87,7 +87,7 @@ bool is_special(char16_t c) {
 }
 
 // The first character at or after p that the walk must look at: a quote, "-", "/" or ";"
-// (and "$" and "\\" by PostgreSQL's rules). Eight characters are compared at a time, as most
+// (and "$" and "\" by PostgreSQL's rules). Eight characters are compared at a time, as most
 // of a script is plain text.
 template <bool pg>
 const char16_t* skip_plain(const char16_t* p, const char16_t* end) {

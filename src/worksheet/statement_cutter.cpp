@@ -121,8 +121,11 @@ cut_piece cut(QString& p_mysql, const std::function<void()>& breathe) {
     // line would copy a long script once per line.
     qsizetype pos = 0;
     // Where the text goes on when the cut ends inside a line: the next statement on it, or a
-    // psql command that comes after the statement it sends.
-    const char16_t* goes_on_at = nullptr;
+    // psql command that comes after the statement it sends; -1: on the next line.
+    qsizetype goes_on_at = -1;
+    const auto index_of = [&p_mysql](const char16_t* at) {
+        return at - reinterpret_cast<const char16_t*>(p_mysql.constData());
+    };
     breather breath(breathe);
 
     for (;;) {
@@ -212,13 +215,12 @@ cut_piece cut(QString& p_mysql, const std::function<void()>& breathe) {
                 case sql_span_kind::client_command: {
                     stop = from;
                     const QStringView command(from, end);
-                    const bool has_sql = asql.size() > line_start ||
-                                         !sql_trim_blanks(QStringView(run, from)).isEmpty() ||
-                                         line_start > 0;
+                    const bool has_sql =
+                        !asql.isEmpty() || !sql_trim_blanks(QStringView(run, from)).isEmpty();
                     if (has_sql && psql_command_sends(command)) {
                         isend = true;
                         if (!psql_command_only_sends(command))
-                            goes_on_at = from;  // passed over after the statement has run
+                            goes_on_at = index_of(from);  // passed over after the statement ran
                     } else {
                         piece.passed_over << command.toString();
                     }
@@ -231,7 +233,7 @@ cut_piece cut(QString& p_mysql, const std::function<void()>& breathe) {
                     stop = from;
                     if constexpr (by_dbms) {
                         if (more_on_line(to, end))
-                            goes_on_at = to;
+                            goes_on_at = index_of(to);
                     }
                     return false;
             }
@@ -252,8 +254,8 @@ cut_piece cut(QString& p_mysql, const std::function<void()>& breathe) {
             break;
     }
 
-    if (goes_on_at)
-        pos = goes_on_at - reinterpret_cast<const char16_t*>(p_mysql.constData());
+    if (goes_on_at >= 0)
+        pos = goes_on_at;
     if constexpr (dialect == sql_dialect::postgresql) {
         if (isend && words.copies_from_stdin()) {
             piece.kind = piece_kind::copy_from_stdin;

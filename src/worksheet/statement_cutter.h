@@ -41,8 +41,6 @@ struct cut_piece {
     // SQL*Plus commands), as written.
     QStringList passed_over;
     int runs = 1;  // SQL Server's "GO n": how often the batch runs
-
-    bool operator==(const cut_piece&) const = default;
 };
 
 // The next piece of p_mysql by the rules of `options`, as wf_get_a_sql cuts it.
