@@ -7,6 +7,9 @@
 // the cutter drops.
 
 #include <QStringView>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "worksheet/sql_scanner.h"
 
@@ -53,12 +56,27 @@ class statement_words {
     }
 
     // PostgreSQL: the parentheses of the plain SQL [from, to), which keep the ";"s inside them.
+    // Eight characters are looked at a time: most of them are none.
     void count_parentheses(const char16_t* from, const char16_t* to) {
-        for (; from < to; ++from) {
-            if (*from == u'(')
-                ++paren_depth_;
-            else if (*from == u')' && paren_depth_ > 0)
-                --paren_depth_;
+        using lanes = short __attribute__((vector_size(16)));
+        while (from < to) {
+            if (to - from >= 8) {
+                lanes v;
+                std::memcpy(&v, from, sizeof v);
+                const lanes hit = (v == '(') | (v == ')');
+                uint64_t half[2];
+                std::memcpy(half, &hit, sizeof half);
+                if (!(half[0] | half[1])) {
+                    from += 8;
+                    continue;
+                }
+            }
+            for (const char16_t* block_end = std::min(from + 8, to); from < block_end; ++from) {
+                if (*from == u'(')
+                    ++paren_depth_;
+                else if (*from == u')' && paren_depth_ > 0)
+                    --paren_depth_;
+            }
         }
     }
 
