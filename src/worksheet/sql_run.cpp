@@ -48,10 +48,10 @@ void sql_run::run(QString script) {
     // The appended ";" ends the last statement even when the user wrote none.
     script += QStringLiteral("\r\n;\r\n");
     while (!stopped_) {
-        const QString statement = wf_get_a_sql(script, cut_, ui::process_pending_events);
+        const cut_piece piece = cut_next_piece(script, cut_, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.
         // A lost connection ends it as well: every further statement would fail the same way.
-        if (stopped_ || !run_statement(statement) || script.isEmpty() || !session_.is_connected()) {
+        if (stopped_ || !run_piece(piece) || script.isEmpty() || !session_.is_connected()) {
             break;
         }
         ui::process_pending_events();
@@ -70,6 +70,28 @@ void sql_run::cancel() {
 void sql_run::on_session(const std::function<void()>& call) {
     ui::run_off_thread(
         call, [this] { cancel(); }, page_->st_1);
+}
+
+bool sql_run::run_piece(const cut_piece& piece) {
+    const QString client =
+        cut_.dialect == sql_dialect::oracle ? QStringLiteral("SQL*Plus") : QStringLiteral("psql");
+    for (const QString& command : piece.passed_over) {
+        page_->uf_add_msg(QStringLiteral("(%1 のコマンドは実行しません: %2)")
+                              .arg(client, QString(command).replace(u'\n', u' ')));
+    }
+    if (piece.kind == piece_kind::copy_from_stdin) {
+        // The ODBC path has no way to hand COPY its data: the statement alone would wait for it.
+        page_->uf_add_msg(
+            QStringLiteral(
+                "(COPY … FROM stdin はこの接続では実行できません: データ %1行を読み飛ばしました)")
+                .arg(piece.copy_rows));
+        return true;
+    }
+    for (int round = 0; round < piece.runs; ++round) {
+        if (stopped_ || !run_statement(piece.statement))
+            return false;
+    }
+    return true;
 }
 
 bool sql_run::run_statement(const QString& statement) {
