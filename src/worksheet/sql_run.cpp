@@ -88,8 +88,9 @@ bool sql_run::run_piece(const cut_piece& piece) {
         return true;
     }
     for (int round = 0; round < piece.runs; ++round) {
-        if (stopped_ || !run_statement(piece.statement))
+        if (stopped_ || !run_statement(piece.statement)) {
             return false;
+        }
     }
     return true;
 }
