@@ -22,7 +22,7 @@ class progress_clock {
     QElapsedTimer clock_;
 };
 
-// Writes the rows as an .xlsx to a temporary file beside `path` that takes its place when
+// Writes the parts as an .xlsx to a temporary file beside `path` that takes its place when
 // complete.
-bool write_workbook(const grid_storage& rows, const QStringList& headings, bool with_heading,
-                    const QString& path, save_report& report, const save_options& options);
+bool write_workbook(const std::vector<workbook_part>& parts, const QString& path,
+                    save_report& report, const save_options& options);
