@@ -16,7 +16,6 @@ struct cell_form {
     std::int64_t a = 0;  // number: mantissa without trailing zeros; real: its bits; else its value
     std::int64_t b = 0;  // number: digits after the point
     QStringView text;
-    QString made;  // the exact text, for columns matched by their texts
 
     bool operator==(const cell_form& other) const {
         return what == other.what &&
@@ -38,16 +37,10 @@ int family(value_kind kind) {
     }
 }
 
-cell_form form_of(const grid_storage& rows, long row, int column, bool by_text) {
-    const grid_value v = rows.value(row, column);
+// The form of a value matched by what it is (not by its exact text).
+cell_form form_of(const grid_value& v) {
     cell_form f;
     if (v.null) {
-        return f;
-    }
-    if (by_text) {
-        f.what = cell_form::tag::text;
-        f.made = exact_text(v);
-        f.text = f.made;
         return f;
     }
     if (v.kept_as_text || stored_as_text(v.kind) ||
@@ -104,6 +97,23 @@ std::uint64_t hash_of(const cell_form& f) {
     }
     return mix(std::uint64_t(f.what) * 0x100000001b3ULL ^ mix(std::uint64_t(f.a)) ^
                std::uint64_t(f.b) << 48);
+}
+
+// A cell's hash and its match with another, by its form or, for a column matched by its
+// texts, by its exact text.
+std::uint64_t cell_hash(const grid_storage& rows, long row, int column, bool by_text) {
+    const grid_value v = rows.value(row, column);
+    if (by_text && !v.null) {
+        return mix(qHash(exact_text(v)) ^ 0x9e3779b97f4a7c15ULL);
+    }
+    return hash_of(form_of(v));
+}
+
+bool same_cell(const grid_value& a, const grid_value& b, bool by_text) {
+    if (by_text) {
+        return a.null == b.null && (a.null || exact_text(a) == exact_text(b));
+    }
+    return form_of(a) == form_of(b);
 }
 
 constexpr std::uint32_t no_row = std::numeric_limits<std::uint32_t>::max();
@@ -206,9 +216,8 @@ result_compare::result_compare(const grid_storage& left, const grid_storage& rig
 
 bool result_compare::cells_equal(long left_row, long right_row,
                                  const compare_column& column) const {
-    const bool by_text = by_text_[std::size_t(&column - columns_.data())];
-    return form_of(left_, left_row, column.left, by_text) ==
-           form_of(right_, right_row, column.right, by_text);
+    return same_cell(left_.value(left_row, column.left), right_.value(right_row, column.right),
+                     by_text_[std::size_t(&column - columns_.data())]);
 }
 
 bool result_compare::keys_equal(long left_row, long right_row) const {
@@ -229,7 +238,7 @@ bool result_compare::run(const std::atomic<bool>* stop) {
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             const compare_column& c = columns_[i];
             if (c.key) {
-                h = mix(h ^ hash_of(form_of(rows, row, left ? c.left : c.right, by_text_[i])));
+                h = mix(h ^ cell_hash(rows, row, left ? c.left : c.right, by_text_[i]));
             }
         }
         return h;
