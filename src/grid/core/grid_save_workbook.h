@@ -1,6 +1,6 @@
 #pragma once
-// The workbook writer behind save_rows() (inside the grid), and the progress clock the writers
-// share.
+// The workbook writer behind save_rows() and save_workbook() (inside the grid), and the progress
+// clock the writers share.
 
 #include <QElapsedTimer>
 
