@@ -5,11 +5,15 @@
 #include <malloc.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/ui.h"
@@ -74,5 +78,27 @@ struct peak_meter {
     }
     double growth_bytes() const { return double(status_kb("VmHWM:") - start_kb) * 1024.0; }
 };
+
+// The longest gap between the ticks of a 1 ms timer while `work` runs from the event loop.
+inline double longest_pause_of(const std::function<void()>& work) {
+    QElapsedTimer since_tick;
+    double longest_ms = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_ms = std::max(longest_ms, double(since_tick.nsecsElapsed()) / 1e6);
+        since_tick.restart();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(20, [&] {
+        work();
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    });
+    since_tick.start();
+    ticker.start();
+    loop.exec();
+    ticker.stop();
+    return longest_ms;
+}
 
 }  // namespace bench

@@ -42,6 +42,7 @@
 #include "worksheet/u_tabpage.h"
 
 using bench::env_number;
+using bench::longest_pause_of;
 using bench::peak_meter;
 using bench::status_kb;
 
@@ -238,28 +239,6 @@ void compare_speed_and_memory(long rows, int rounds) {
         "target < 10 %%\n",
         csv_peak / 1e6, 100 * csv_peak / value_bytes, xlsx_peak / 1e6,
         100 * xlsx_peak / value_bytes);
-}
-
-// The longest gap between the ticks of a 1 ms timer while `work` runs from the event loop.
-double longest_pause_of(const std::function<void()>& work) {
-    QElapsedTimer since_tick;
-    double longest_ms = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest_ms = std::max(longest_ms, double(since_tick.nsecsElapsed()) / 1e6);
-        since_tick.restart();
-    });
-    QEventLoop loop;
-    QTimer::singleShot(20, [&] {
-        work();
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    });
-    since_tick.start();
-    ticker.start();
-    loop.exec();
-    ticker.stop();
-    return longest_ms;
 }
 
 grid_description description_of_kinds() {

@@ -89,6 +89,8 @@ ini_settings read_ini_settings(const QString& path) {
         {"CATALOG_ODBC", &ini_settings::iv_ini_catalog_odbc, "NO"},
         {"CUT_BY_DBMS", &ini_settings::iv_ini_cut_by_dbms, "NO"},
         {"NULLTEXT", &ini_settings::iv_ini_nulltext, ""},
+        {"EVIDENCE", &ini_settings::iv_ini_evidence, "NO"},
+        {"COMPARE", &ini_settings::iv_ini_compare, "NO"},
     };
 
     ini_settings s;

@@ -39,6 +39,8 @@ struct ini_settings {
     QString iv_ini_cut_by_dbms;   // CUT_BY_DBMS: scripts cut by the connected database's rules
     // NULLTEXT: the text NULL cells of the grids show, as written ("" = they show empty).
     QString iv_ini_nulltext;
+    QString iv_ini_evidence;  // EVIDENCE: every worksheet's result into one workbook
+    QString iv_ini_compare;   // COMPARE: the results of two worksheets compared
 
     static bool is_on(const QString& p_switch) {
         return p_switch.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;

@@ -42,7 +42,13 @@ bool takes_rows_of(const grid_description& description, const grid_document& row
     return true;
 }
 
-// The heading line of an export: the column headings as the grid displays them.
+// The window repaints (input waits) whenever a copy reports its progress.
+void breathe_while_copying(long) {
+    ui::process_pending_events_but_input();
+}
+
+}  // namespace
+
 QStringList displayed_headings(const grid_document& rows) {
     QStringList headings;
     for (const grid_heading& h : rows.description().headings) {
@@ -51,12 +57,10 @@ QStringList displayed_headings(const grid_document& rows) {
     return headings;
 }
 
-// The window repaints (input waits) whenever a copy reports its progress.
-void breathe_while_copying(long) {
+void show_export_progress(u_tabpage* page, long rows) {
+    page->st_1->setText(QString::number(rows));
     ui::process_pending_events_but_input();
 }
-
-}  // namespace
 
 std::optional<export_mode> export_mode_of(const QString& p_mode) {
     static const struct {
@@ -90,20 +94,15 @@ void file_export::run(const export_mode& mode) {
                                           if (!busy) {
                                               busy.emplace();
                                           }
-                                          show_progress(written);
+                                          show_export_progress(page_, written);
                                       });
     // The running count gives way to the row position the status line shows otherwise.
     page_->ue_rowfocuschanged(page_->uf_grid_cursor().get_row());
     busy.reset();
-    report_outcome(result, report, mode.format);
+    report_export_outcome(result, report, mode.format);
 }
 
-void file_export::show_progress(long rows) {
-    page_->st_1->setText(QString::number(rows));
-    ui::process_pending_events_but_input();
-}
-
-void file_export::report_outcome(int result, const save_report& report, save_format format) const {
+void report_export_outcome(int result, const save_report& report, save_format format) {
     if (result == 0) {
         return;  // the dialog was cancelled
     }

@@ -4,10 +4,12 @@
 // the heading bracket around these and pick the worksheet.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "grid/core/grid_save.h"
 
+class grid_document;
 class u_tabpage;
 
 struct export_mode {
@@ -28,11 +30,16 @@ class file_export {
     void run(const export_mode& mode);
 
   private:
-    void show_progress(long rows);
-    void report_outcome(int result, const save_report& report, save_format format) const;
-
     u_tabpage* page_;
 };
+
+// The heading line of an export: the column headings as the grid displays them.
+QStringList displayed_headings(const grid_document& rows);
+// The rows written so far on the worksheet's status line, the window painted.
+void show_export_progress(u_tabpage* page, long rows);
+// Tells the user of a failed save (result -1) and of what the format could not carry; nothing
+// for a cancelled dialog (0).
+void report_export_outcome(int result, const save_report& report, save_format format);
 
 // Puts every row on the clipboard in the tab-text layout and says whether it worked.
 void copy_all_rows(u_tabpage* page, bool p_can_head);

@@ -31,8 +31,8 @@ QString& last_folder() {
     return folder;
 }
 
-// The file the user names in the save dialog (which asks before replacing one); empty when the
-// dialog was cancelled.
+}  // namespace
+
 QString ask_file_name(save_format format) {
     const file_kind kind = kind_of(format);
     ui::file_dialog_request request;
@@ -48,8 +48,6 @@ QString ask_file_name(save_format format) {
     last_folder() = QFileInfo(chosen.path).absolutePath();
     return chosen.path;
 }
-
-}  // namespace
 
 int save_grid_rows(const grid_document& document, const QString& file, save_format format,
                    bool heading, save_report* report, const QStringList& given_headings,

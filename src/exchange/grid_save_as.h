@@ -10,6 +10,10 @@
 
 class grid_document;
 
+// The file the user names in the save dialog of the format (which asks before replacing one);
+// empty when the dialog was cancelled. The next dialog opens in its folder.
+QString ask_file_name(save_format format);
+
 // Writes every row, after a heading line when `heading`, to `file` (an empty name: the user is
 // asked for one) or to the clipboard. The heading line holds `headings`, a text a column, or
 // when none are given each column's database name. 1 when written, 0 when the user cancelled

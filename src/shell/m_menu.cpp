@@ -113,11 +113,13 @@ m_menu::m_menu(QMainWindow* window) {
     add_item(clipboard, "m_sel_off", "選択行　列名なし(&S)", "F7");
     add_separator(clipboard, "m_-10");
     add_item(clipboard, "m_cur_col", "現在列をコピー", "F9");
+    add_item(exp, "m_evidence", "全ワークシートの結果をEXCELへ(&W)");
     add_separator(dw, "m_-2");
     add_item(dw, "m_retrieve", "再読込", "Ctrl+F5");
     add_item(dw, "m_clear", "初期化", "Ctrl+N");
     add_separator(dw, "m_-3");
     add_item(dw, "m_find", "検索", "Ctrl+F");
+    add_item(dw, "m_compare", "結果の比較");
     add_separator(dw, "m_-8");
     add_item(dw, "m_sqlview", "SELECT文表示(&S)");
     add_separator(dw, "m_-4");

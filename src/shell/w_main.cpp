@@ -249,6 +249,8 @@ void w_main::connect_menu() {
     on("m_sel_on", [this] { wf_act_exp_clip_selected(true); });
     on("m_sel_off", [this] { wf_act_exp_clip_selected(false); });
     on("m_cur_col", [this] { wf_act_exp_clip_column(); });
+    on("m_evidence", [this] { wf_act_exp_evidence(); });
+    on("m_compare", [this] { wf_act_compare(); });
     on("m_csv_on_in", [this] { wf_act_imp_csv(true); });
     on("m_csv_off_in", [this] { wf_act_imp_csv(false); });
     on("m_txt_on_in", [this] { wf_act_imp_tabtext(true); });
@@ -376,6 +378,7 @@ void w_main::wf_reflect_ini_setting() {
         wf_get_tabpage(i)->dw_1->set_null_marker(iv_ini.iv_ini_nulltext);
     }
     reflect_sheet_keeping();
+    reflect_result_commands();
 }
 
 void w_main::wf_ini_reload() {

@@ -121,6 +121,15 @@ class w_main : public QMainWindow, public worksheet_host {
     void wf_act_exp_clip_selected(bool p_is_head_on);
     void wf_act_exp_clip_column();
 
+    // ---- results of several worksheets (w_main_results.cpp) ----
+    // Every worksheet that holds a result into one workbook the user names (EVIDENCE).
+    void wf_act_exp_evidence();
+    // The selected worksheet's result against the next worksheet to its right (round to the
+    // first) that holds one (COMPARE).
+    void wf_act_compare();
+    // Shows the two commands' menu items when their keys are on.
+    void reflect_result_commands();
+
     // ---- data search (w_main_find.cpp) ----
     // The search window, made on first use; false (after telling the user) when the selected
     // page has no result grid.

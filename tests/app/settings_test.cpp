@@ -135,6 +135,17 @@ TEST_F(Settings, TheNullMarkerIsTheKeysTextAndNoneWithoutIt) {
     EXPECT_EQ(read_ini_settings(write({"NULLTEXT=＜空＞"})).iv_ini_nulltext, "＜空＞");
 }
 
+// The evidence workbook and the comparison of results: off unless "YES" in any letter case.
+TEST_F(Settings, EvidenceAndCompareSwitchesAreOffByDefault) {
+    const ini_settings none = read_ini_settings(write({"ID=x"}));
+    EXPECT_FALSE(ini_settings::is_on(none.iv_ini_evidence));
+    EXPECT_FALSE(ini_settings::is_on(none.iv_ini_compare));
+    const ini_settings set = read_ini_settings(write({"evidence=yes", "COMPARE=Yes"}));
+    EXPECT_TRUE(ini_settings::is_on(set.iv_ini_evidence));
+    EXPECT_TRUE(ini_settings::is_on(set.iv_ini_compare));
+    EXPECT_FALSE(ini_settings::is_on(read_ini_settings(write({"COMPARE=ON"})).iv_ini_compare));
+}
+
 // The settings file that make run puts into the run folder.
 TEST(SampleSettings, PreselectTheSampleDataSource) {
     const QString path = QFileInfo(__FILE__).absolutePath() + "/../../data/kavot.ini";
@@ -160,6 +171,8 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_catalog_odbc));
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_cut_by_dbms));
     EXPECT_EQ(s.iv_ini_nulltext, "(null)");
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_evidence));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_compare));
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {

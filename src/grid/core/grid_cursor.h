@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "grid/core/grid_compare.h"
+
 class grid_cursor {
   public:
     virtual ~grid_cursor() = default;
@@ -29,4 +31,7 @@ class grid_cursor {
     virtual void set_selected_range(long first_row, long last_row, int first_column,
                                     int last_column) = 0;
     virtual void clear_selected_range() = 0;
+    // Paints the marks of a comparison of results over the rows, until the rows change (a
+    // retrieve, an edit, a row added, deleted or imported clears them); the values stay.
+    virtual void show_compare_marks(compare_marks marks) = 0;
 };

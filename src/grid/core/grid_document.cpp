@@ -52,6 +52,7 @@ bool grid_document::create(const grid_description& description) {
     }
     storage_.reset_columns(description_);
     held_rows_ = 0;
+    retrieve_started_at_ = QDateTime();
     observer_->rows_reset();
     return true;
 }

@@ -6,6 +6,7 @@
 // (grid_document_observer) and reports its long work through listeners, which show the
 // messages and take the answers.
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <cstdint>
@@ -168,6 +169,8 @@ class grid_document : public QObject {
     }
     std::uint64_t retrieve_generation() const { return generation_; }
     const retrieve_outcome& last_retrieve() const { return last_retrieve_; }
+    // When the last retrieve began (invalid before the first), in local time.
+    const QDateTime& retrieve_started_at() const { return retrieve_started_at_; }
     // Whether the last retrieve ended on a database error (not on a cancel).
     bool retrieve_failed() const { return last_retrieve_.code != 0 && !last_retrieve_.cancelled; }
     // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. False when
@@ -251,6 +254,7 @@ class grid_document : public QObject {
     std::unique_ptr<grid_retriever> retriever_;
     std::unique_ptr<grid_retriever> retired_;  // ended, its thread finishing
     retrieve_outcome last_retrieve_;
+    QDateTime retrieve_started_at_;
     QEventLoop* sync_loop_ = nullptr;  // where a synchronous retrieve waits
     long sync_result_ = 0;             // what the synchronous retrieve returns
 

@@ -36,6 +36,7 @@ long grid_document::retrieve() {
     const bool async = session_->async();
     retrieving_ = true;
     last_retrieve_ = {};
+    retrieve_started_at_ = QDateTime::currentDateTime();
     const std::uint64_t generation = ++generation_;
     observer_->rows_resetting();
     storage_.clear_rows();

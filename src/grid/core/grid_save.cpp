@@ -139,18 +139,13 @@ QString text_field(const grid_value& value, save_format format) {
     return field;
 }
 
-bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_heading,
-               save_format format, const QString& path, save_report& report,
-               const save_options& options) {
-    report = {};
-    report.file = path;
-    if (format == save_format::clipboard) {
-        report.error = QStringLiteral("クリップボードはファイルではありません");
-        return false;
-    }
-    // The writer runs on a thread of its own, the library's last stretch and the move into
-    // place too (seconds for a large file); this thread only hears of its progress, so that its
-    // window can be painted all along. The rows are only read meanwhile.
+namespace {
+
+// Runs `write` on a thread of its own, the library's last stretch and the move into place too
+// (seconds for a large file); this thread only hears of its progress, so that its window can be
+// painted all along. The rows are only read meanwhile.
+bool write_on_worker(const std::function<bool(const save_options&)>& write, save_report& report,
+                     const save_options& options) {
     std::atomic<long> rows_written{0};
     save_options writer_options = options;
     writer_options.progress_millis = 1;
@@ -164,10 +159,7 @@ bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_
     std::atomic<bool> done{false};
     bool ok = false;
     std::thread writer([&] {
-        ok = format == save_format::excel
-                 ? write_workbook(rows, headings, with_heading, path, report, writer_options)
-                 : write_delimited(rows, headings, with_heading, format, path, report,
-                                   writer_options);
+        ok = write(writer_options);
         const std::lock_guard lock(mutex);
         done.store(true);
         ended.notify_all();
@@ -188,6 +180,41 @@ bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_
         options.progress(report.rows);
     }
     return ok;
+}
+
+}  // namespace
+
+bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_heading,
+               save_format format, const QString& path, save_report& report,
+               const save_options& options) {
+    report = {};
+    report.file = path;
+    if (format == save_format::clipboard) {
+        report.error = QStringLiteral("クリップボードはファイルではありません");
+        return false;
+    }
+    return write_on_worker(
+        [&](const save_options& writer_options) {
+            if (format == save_format::excel) {
+                const workbook_part part{
+                    QString(), {}, &rows, with_heading ? headings : QStringList()};
+                return write_workbook({part}, path, report, writer_options);
+            }
+            return write_delimited(rows, headings, with_heading, format, path, report,
+                                   writer_options);
+        },
+        report, options);
+}
+
+bool save_workbook(const std::vector<workbook_part>& parts, const QString& path,
+                   save_report& report, const save_options& options) {
+    report = {};
+    report.file = path;
+    return write_on_worker(
+        [&](const save_options& writer_options) {
+            return write_workbook(parts, path, report, writer_options);
+        },
+        report, options);
 }
 
 QString rows_text(const grid_storage& rows, const QStringList& headings, bool with_heading,

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "grid/core/grid_storage.h"
 #include "platform/textfile/textfile.h"
@@ -65,6 +66,21 @@ QString quote_field(QStringView text, save_format format);
 bool save_rows(const grid_storage& rows, const QStringList& headings, bool with_heading,
                save_format format, const QString& path, save_report& report,
                const save_options& options = {});
+
+// One sheet of a workbook of several results: lines of text (one a row, in the first column),
+// then the heading line when there are headings, then the rows, typed as save_rows types them.
+struct workbook_part {
+    QString name;  // the sheet's name; the sheets that continue it past sheet_rows: "name (2)"
+    QStringList lines;
+    const grid_storage* rows = nullptr;
+    QStringList headings;
+};
+
+// Writes the parts into one workbook at `path`, a sheet each (more past sheet_rows), on a
+// thread of its own while the caller waits, as save_rows does; the progress counts the rows
+// of all parts. report.rows: every part's rows.
+bool save_workbook(const std::vector<workbook_part>& parts, const QString& path,
+                   save_report& report, const save_options& options = {});
 
 // The rows in the tab-text layout, each line ended by CR LF: the clipboard's text.
 QString rows_text(const grid_storage& rows, const QStringList& headings, bool with_heading,

@@ -144,19 +144,23 @@ QString close_failure(lxw_error error, int error_number) {
 
 class workbook_writer {
   public:
-    workbook_writer(const grid_storage& rows, save_report& report) : rows_(rows), report_(report) {}
+    explicit workbook_writer(save_report& report) : report_(report) {}
     ~workbook_writer() {
         if (book_ != nullptr) {
             lxw_workbook_free(book_);  // only after a failure: nothing more is written
         }
     }
 
-    bool write(const QString& file, const QStringList& headings, bool with_heading,
+    // The parts' sheets into `file`, their rows counted on from report.rows.
+    bool write(const QString& file, const std::vector<workbook_part>& parts,
                const save_options& options);
 
   private:
-    bool open(const QString& file);
-    lxw_worksheet* add_sheet(const QStringList& headings, bool with_heading);
+    bool open(const QString& file, const std::vector<workbook_part>& parts);
+    bool write_part(const workbook_part& part, long sheet_rows, progress_clock& progress);
+    // A sheet of its own name (the part's, then numbered for the sheets that continue it), with
+    // the part's lines and heading line; null when the library could not make one.
+    lxw_worksheet* add_sheet(const workbook_part& part, int continuation);
     // The one place a grid value becomes a workbook cell.
     void write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, long row, int column);
     void write_text(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, const QString& text, long row);
@@ -168,7 +172,7 @@ class workbook_writer {
     // say so itself, and would make a workbook with rows missing.
     bool temporary_written(lxw_worksheet* sheet);
 
-    const grid_storage& rows_;
+    const grid_storage* rows_ = nullptr;  // of the part being written
     save_report& report_;
     lxw_workbook* book_ = nullptr;
     QByteArray temp_folder_;  // the library keeps a pointer to it
@@ -182,14 +186,18 @@ class workbook_writer {
     lxw_format* time_fraction_format_ = nullptr;
 };
 
-bool workbook_writer::open(const QString& file) {
+bool workbook_writer::open(const QString& file, const std::vector<workbook_part>& parts) {
     temp_folder_ = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = temp_folder_.data();
     // Past 4 GB the container needs the 64-bit zip form; estimated generously from the values.
-    const double cells = double(rows_.row_count()) * rows_.column_count();
-    options.use_zip64 = cells * 40 + double(rows_.bytes()) * 2 > 3.5e9 ? LXW_TRUE : LXW_FALSE;
+    double estimate = 0;
+    for (const workbook_part& part : parts) {
+        estimate += double(part.rows->row_count()) * part.rows->column_count() * 40 +
+                    double(part.rows->bytes()) * 2;
+    }
+    options.use_zip64 = estimate > 3.5e9 ? LXW_TRUE : LXW_FALSE;
     book_ = workbook_new_opt(QFile::encodeName(file).constData(), &options);
     if (book_ == nullptr) {
         report_.error = QStringLiteral("Excelファイルを作成できません");
@@ -231,18 +239,31 @@ bool workbook_writer::temporary_written(lxw_worksheet* sheet) {
     return true;
 }
 
-lxw_worksheet* workbook_writer::add_sheet(const QStringList& headings, bool with_heading) {
-    lxw_worksheet* sheet = workbook_add_worksheet(book_, nullptr);
+lxw_worksheet* workbook_writer::add_sheet(const workbook_part& part, int continuation) {
+    QByteArray name;
+    if (!part.name.isEmpty()) {
+        const QString numbered =
+            continuation == 0 ? part.name
+                              : QStringLiteral("%1 (%2)").arg(part.name).arg(continuation + 1);
+        name = numbered.toUtf8();
+    }
+    lxw_worksheet* sheet =
+        workbook_add_worksheet(book_, name.isEmpty() ? nullptr : name.constData());
     if (sheet == nullptr) {
         report_.error =
             QStringLiteral("一時フォルダ %1 に作業ファイルを作成できません").arg(QDir::tempPath());
         return nullptr;
     }
     ++report_.sheets;
-    if (with_heading) {
-        for (qsizetype c = 0; c < headings.size(); ++c) {
-            write_text(sheet, 0, lxw_col_t(c), headings[c], 0);
+    lxw_row_t r = 0;
+    for (const QString& line : part.lines) {
+        if (!line.isEmpty()) {
+            write_text(sheet, r, 0, line, 0);
         }
+        ++r;
+    }
+    for (qsizetype c = 0; c < part.headings.size(); ++c) {
+        write_text(sheet, r, lxw_col_t(c), part.headings[c], 0);
     }
     return sheet;
 }
@@ -313,15 +334,15 @@ void workbook_writer::write_text(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
 
 void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c, long row,
                                  int column) {
-    if (rows_.is_null(row, column)) {
+    if (rows_->is_null(row, column)) {
         return;  // an empty cell
     }
-    switch (rows_.kind(column)) {
+    switch (rows_->kind(column)) {
         case value_kind::text:
         case value_kind::binary:  // its hex form: a number would drop the leading zeros
             break;
         case value_kind::integer: {
-            const qlonglong v = rows_.item(row, column).toLongLong();
+            const qlonglong v = rows_->item(row, column).toLongLong();
             int scale = 0;
             if ((v > -1000000000000000LL && v < 1000000000000000LL) ||
                 fits_double(QString::number(v), scale)) {
@@ -332,7 +353,7 @@ void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
         }
         case value_kind::real: {
             // The number the grid shows, not a REAL widened with digits it never had.
-            const double v = shown_real(rows_.item(row, column).toDouble(), rows_.single(column));
+            const double v = shown_real(rows_->item(row, column).toDouble(), rows_->single(column));
             if (std::isfinite(v)) {
                 worksheet_write_number(sheet, r, c, v, nullptr);
                 return;
@@ -340,7 +361,7 @@ void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
             break;
         }
         case value_kind::decimal: {
-            const QString text = rows_.item(row, column).toString();
+            const QString text = rows_->item(row, column).toString();
             int scale = 0;
             if (fits_double(text, scale)) {
                 worksheet_write_number(sheet, r, c, text.toDouble(), number_format(scale));
@@ -349,7 +370,7 @@ void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
             break;
         }
         case value_kind::date:
-            if (const auto day = serial_day(rows_.item(row, column).toDate())) {
+            if (const auto day = serial_day(rows_->item(row, column).toDate())) {
                 worksheet_write_number(sheet, r, c, *day, date_format_);
                 return;
             }
@@ -357,7 +378,7 @@ void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
         case value_kind::datetime: {
             bool fraction = false;
             // The text keeps the microseconds.
-            if (const auto serial = serial_datetime(rows_.item_text(row, column), fraction)) {
+            if (const auto serial = serial_datetime(rows_->item_text(row, column), fraction)) {
                 worksheet_write_number(sheet, r, c, *serial,
                                        fraction ? datetime_fraction_format_ : datetime_format_);
                 return;
@@ -367,7 +388,7 @@ void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
         case value_kind::time: {
             bool fraction = false;
             double part = 0;
-            if (day_part(rows_.item_text(row, column), part, fraction)) {
+            if (day_part(rows_->item_text(row, column), part, fraction)) {
                 worksheet_write_number(sheet, r, c, part,
                                        fraction ? time_fraction_format_ : time_format_);
                 return;
@@ -376,48 +397,61 @@ void workbook_writer::write_cell(lxw_worksheet* sheet, lxw_row_t r, lxw_col_t c,
         }
     }
     // A text, and every value the workbook cannot hold as a number or date: as displayed.
-    write_text(sheet, r, c, rows_.item_text(row, column), row);
+    write_text(sheet, r, c, rows_->item_text(row, column), row);
 }
 
-bool workbook_writer::write(const QString& file, const QStringList& headings, bool with_heading,
-                            const save_options& options) {
-    if (rows_.column_count() > LXW_COL_MAX) {
-        report_.error =
-            QStringLiteral("Excelの1シートに入る列の数 %1 を超えています").arg(LXW_COL_MAX);
-        return false;
-    }
-    if (!open(file)) {
-        return false;
-    }
-    const long sheet_rows = std::clamp<long>(options.sheet_rows, 2, LXW_ROW_MAX);
-    const long first_row = with_heading ? 1 : 0;
-    progress_clock progress(options);
-    lxw_worksheet* sheet = add_sheet(headings, with_heading);
+bool workbook_writer::write_part(const workbook_part& part, long sheet_rows,
+                                 progress_clock& progress) {
+    rows_ = part.rows;
+    const long first_row = long(part.lines.size()) + (part.headings.isEmpty() ? 0 : 1);
+    // Every sheet holds at least one row beside the part's own lines.
+    sheet_rows = std::clamp<long>(sheet_rows, std::max(2L, first_row + 1), LXW_ROW_MAX);
+    int continuation = 0;
+    lxw_worksheet* sheet = add_sheet(part, continuation);
     lxw_row_t at = lxw_row_t(first_row);
-    const long count = rows_.row_count();
+    const long count = rows_->row_count();
+    const long rows_before = report_.rows;
     for (long row = 1; row <= count && sheet != nullptr; ++row) {
         if (at >= lxw_row_t(sheet_rows)) {
             if (!temporary_written(sheet)) {
                 return false;
             }
-            sheet = add_sheet(headings, with_heading);
+            sheet = add_sheet(part, ++continuation);
             at = lxw_row_t(first_row);
             if (sheet == nullptr) {
                 break;
             }
         }
-        for (int c = 1; c <= rows_.column_count(); ++c) {
+        for (int c = 1; c <= rows_->column_count(); ++c) {
             write_cell(sheet, at, lxw_col_t(c - 1), row, c);
         }
         ++at;
-        report_.rows = row;
-        progress.rows_written(row);
+        report_.rows = rows_before + row;
+        progress.rows_written(report_.rows);
         if (row % 65536 == 0 && !temporary_written(sheet)) {
             return false;  // a full disk ends the export early
         }
     }
-    if (sheet == nullptr || !temporary_written(sheet)) {
+    return sheet != nullptr && temporary_written(sheet);
+}
+
+bool workbook_writer::write(const QString& file, const std::vector<workbook_part>& parts,
+                            const save_options& options) {
+    for (const workbook_part& part : parts) {
+        if (part.rows->column_count() > LXW_COL_MAX) {
+            report_.error =
+                QStringLiteral("Excelの1シートに入る列の数 %1 を超えています").arg(LXW_COL_MAX);
+            return false;
+        }
+    }
+    if (!open(file, parts)) {
         return false;
+    }
+    progress_clock progress(options);
+    for (const workbook_part& part : parts) {
+        if (!write_part(part, options.sheet_rows, progress)) {
+            return false;
+        }
     }
     errno = 0;
     const lxw_error closed = workbook_close(book_);
@@ -432,16 +466,15 @@ bool workbook_writer::write(const QString& file, const QStringList& headings, bo
 
 }  // namespace
 
-bool write_workbook(const grid_storage& rows, const QStringList& headings, bool with_heading,
-                    const QString& path, save_report& report, const save_options& options) {
+bool write_workbook(const std::vector<workbook_part>& parts, const QString& path,
+                    save_report& report, const save_options& options) {
     // Written beside the file and moved into its place when complete (as the text files are).
     textfile::file_replacement file;
     if (!file.open(path)) {
         report.error = file.error();
         return false;
     }
-    bool ok =
-        workbook_writer(rows, report).write(file.temporary_path(), headings, with_heading, options);
+    bool ok = workbook_writer(report).write(file.temporary_path(), parts, options);
     if (ok && !file.commit()) {
         report.error = file.error();
         ok = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The workbook writer behind save_rows() (inside the grid), and the progress clock the writers
-// share.
+// The workbook writer behind save_rows() and save_workbook() (inside the grid), and the progress
+// clock the writers share.
 
 #include <QElapsedTimer>
 
@@ -22,7 +22,7 @@ class progress_clock {
     QElapsedTimer clock_;
 };
 
-// Writes the rows as an .xlsx to a temporary file beside `path` that takes its place when
+// Writes the parts as an .xlsx to a temporary file beside `path` that takes its place when
 // complete.
-bool write_workbook(const grid_storage& rows, const QStringList& headings, bool with_heading,
-                    const QString& path, save_report& report, const save_options& options);
+bool write_workbook(const std::vector<workbook_part>& parts, const QString& path,
+                    save_report& report, const save_options& options);

@@ -115,6 +115,7 @@ void datawindow::remove_description() {
 // ---- what the document tells ----------------------------------------------------------------
 
 void datawindow::rows_resetting() {
+    clear_compare_marks();
     model_->reset_begin();
 }
 
@@ -125,6 +126,7 @@ void datawindow::rows_reset() {
 }
 
 void datawindow::rows_inserting(long first, long last) {
+    clear_compare_marks();    // the marks belong to the rows as they were compared
     syncing_current_ = true;  // the views must not move the current row themselves
     model_->insert_begin(int(first - 1), int(last - 1));
 }
@@ -138,6 +140,7 @@ void datawindow::rows_inserted(long first, long last) {
 }
 
 void datawindow::rows_removing(long first, long last) {
+    clear_compare_marks();
     current_before_removal_ = current_row_;
     if (current_row_ >= first && current_row_ <= last) {
         delete_editor_text();
@@ -163,6 +166,7 @@ void datawindow::rows_removed(long first, long last) {
 }
 
 void datawindow::cell_changed(long row, int column) {
+    clear_compare_marks();
     model_->cell_changed(int(row - 1), column - 1);
     if (row == current_row_ && column == current_column_) {
         if (auto* edit = qobject_cast<QLineEdit*>(delegate_->editor())) {
@@ -388,6 +392,18 @@ bool datawindow::begin_edit() {
         edit->setFocus();
     }
     return edit != nullptr;
+}
+
+void datawindow::show_compare_marks(compare_marks marks) {
+    compare_marks_ = std::move(marks);
+    left_->viewport()->update();
+    right_->viewport()->update();
+}
+
+void datawindow::clear_compare_marks() {
+    if (!compare_marks_.empty()) {
+        show_compare_marks({});
+    }
 }
 
 void datawindow::set_null_marker(const QString& text) {

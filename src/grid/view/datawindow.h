@@ -183,6 +183,15 @@ class datawindow : public QWidget, public grid_cursor, private grid_document_obs
     // Background `color` in row `row` only, `others` elsewhere.
     void set_column_background_rule(int column, grid_color others, long row, grid_color color);
     grid_color cell_background(long row, int column) const;  // as painted, before selection
+    // The comparison's marks (grid_cursor), painted over the backgrounds: a row only in this
+    // result in one colour, the cells a matched row has otherwise in another.
+    void show_compare_marks(compare_marks marks) override;
+    const compare_marks& shown_compare_marks() const { return compare_marks_; }
+    static constexpr grid_color compare_only_color = 204 + 255 * 256 + 204 * 65536;
+    static constexpr grid_color compare_changed_color = 255 + 204 * 256 + 153 * 65536;
+    // The background a cell is painted with (before the selection's): a comparison's mark, else
+    // cell_background.
+    grid_color painted_background(long row, int column) const;
 
     // Heading labels, by column number.
     QString heading_text(int column) const;
@@ -295,6 +304,7 @@ class datawindow : public QWidget, public grid_cursor, private grid_document_obs
     void rows_retrieved(long first, long last) override;
     void retrieve_ended() override;
 
+    void clear_compare_marks();
     void apply_layout();  // widths, fonts, row height into the views
     void apply_pointers();
     // `edit`: the cell's editor opens; a retrieve's first cell waits for the user instead.
@@ -319,6 +329,7 @@ class datawindow : public QWidget, public grid_cursor, private grid_document_obs
     bool has_pending_text_ = false;    // an edit text set while no editor was open
     bool edit_current_ = false;        // the current cell takes its editor with the focus
     QString null_marker_;
+    compare_marks compare_marks_;
     QString pending_text_;
     long range_first_row_ = 0, range_last_row_ = 0;
     int range_first_column_ = 0, range_last_column_ = 0;

@@ -107,6 +107,21 @@ grid_color datawindow::cell_background(long row, int column) const {
     return (c.row_rule.row > 0 && c.row_rule.row == row) ? c.row_rule.color : c.background;
 }
 
+grid_color datawindow::painted_background(long row, int column) const {
+    switch (compare_marks_.row_mark(row)) {
+        case compare_mark::only_here:
+            return compare_only_color;
+        case compare_mark::changed:
+            if (compare_marks_.cell_changed(row, column)) {
+                return compare_changed_color;
+            }
+            break;
+        case compare_mark::none:
+            break;
+    }
+    return cell_background(row, column);
+}
+
 QString datawindow::heading_text(int column) const {
     return column_ok(column) ? document_.description().headings[column - 1].text : QString();
 }

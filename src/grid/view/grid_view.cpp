@@ -74,7 +74,7 @@ QVariant grid_model::data(const QModelIndex& index, int role) const {
             return owner_->get_item_text(row, column);
         case Qt::BackgroundRole:
             return selected ? QBrush(QColor(0, 0, 128))
-                            : QBrush(ui::to_qcolor(owner_->cell_background(row, column)));
+                            : QBrush(ui::to_qcolor(owner_->painted_background(row, column)));
         case Qt::ForegroundRole:
             if (marked_null(row, column)) {
                 return selected ? QBrush(QColor(192, 192, 192)) : QBrush(QColor(128, 128, 128));

@@ -543,6 +543,51 @@ TEST_F(grid_save, the_file_is_written_whole_while_the_calling_thread_waits_in_a_
     }
 }
 
+TEST_F(grid_save, a_workbook_of_parts_holds_a_sheet_each_with_its_lines_above_its_headings) {
+    // Three rows of one part, two rows a sheet beside its two lines and its heading line: the
+    // part goes on over a second sheet of its name, the lines and headings again on top.
+    const grid_storage many = make_rows({{"a", 1, {}, "1.50", {}, {}, {}},
+                                         {"b", 2, {}, {}, {}, {}, {}},
+                                         {"c", 3, {}, {}, {}, {}, {}}});
+    const grid_storage one = make_rows({{"only", 9, {}, {}, {}, {}, {}}});
+    const std::vector<workbook_part> parts = {
+        {"一覧", {}, &one, {}},
+        {"ワークシート2", {"SELECT 1", ""}, &many, headings},
+    };
+    save_options options;
+    options.sheet_rows = 5;
+    save_report report;
+    ASSERT_TRUE(save_workbook(parts, path("parts.xlsx"), report, options))
+        << report.error.toStdString();
+    EXPECT_EQ(report.rows, 4);
+    EXPECT_EQ(report.sheets, 3);
+    const auto book = read_workbook(path("parts.xlsx"));
+    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    ASSERT_EQ(book.sheets.size(), 3);
+    EXPECT_EQ(book.sheets[0].name, "一覧");
+    EXPECT_EQ(book.sheets[1].name, "ワークシート2");
+    EXPECT_EQ(book.sheets[2].name, "ワークシート2 (2)");
+    EXPECT_EQ(book.sheets[0].cell(1, 1)->text, "only");  // no lines, no headings: rows first
+    EXPECT_EQ(book.sheets[0].cell(1, 2)->number, 9);
+    const struct {
+        int sheet;
+        const char* first;
+        int rows;
+    } sheets[] = {{1, "a", 5}, {2, "c", 4}};
+    for (const auto& expected : sheets) {
+        SCOPED_TRACE(expected.sheet);
+        const auto& sheet = book.sheets[expected.sheet];
+        EXPECT_EQ(sheet.cell(1, 1)->text, "SELECT 1");
+        EXPECT_EQ(sheet.cell(2, 1), nullptr);
+        EXPECT_EQ(sheet.cell(3, 1)->text, headings[0]);
+        EXPECT_EQ(sheet.cell(3, 7)->text, headings[6]);
+        EXPECT_EQ(sheet.cell(4, 1)->text, expected.first);
+        EXPECT_TRUE(sheet.cell(4, 2)->is_number);
+        EXPECT_EQ(sheet.row_count(), expected.rows);
+    }
+    EXPECT_EQ(book.sheets[1].cell(4, 4)->number_format, "0.00");  // typed as save_rows types
+}
+
 TEST_F(grid_save, a_replaced_file_keeps_its_permissions) {
     QFile old(path("shared.xlsx"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
