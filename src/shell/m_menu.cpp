@@ -62,6 +62,7 @@ m_menu::m_menu(QMainWindow* window) {
     add_separator(sql, "m_-5");
     add_item(sql, "m_fileload", "SQLﾌｧｲﾙ読込(&L)", "Ctrl+L");
     add_item(sql, "m_filesave", "SQLﾌｧｲﾙ保存(&S)", "Ctrl+S");
+    add_item(sql, "m_history", "SQL履歴(&H)", "Ctrl+H");  // shown with HISTORY on
     add_separator(sql, "m_-7");
     add_item(sql, "m_hojo", "/** 入力補助 **/");
     add_item(sql, "m_keywords", "キーワード(&K)", "F1");

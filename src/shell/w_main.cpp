@@ -33,8 +33,10 @@
 #include "shell/kavotapp.h"
 #include "shell/m_menu.h"
 #include "shell/sheet_keeper.h"
+#include "shell/w_history.h"
 #include "shell/w_version.h"
 #include "worksheet/sql_run.h"
+#include "worksheet/statement_history.h"
 #include "worksheet/u_tabpage.h"
 #include "worksheet/w_sqlview.h"
 
@@ -223,6 +225,7 @@ void w_main::connect_menu() {
     on("m_fileload", [this] { wf_act_sql_fileload(); });
     on("m_filesave", [this] { wf_act_sql_filesave(); });
     on("m_keywords", [this] { wf_open_win(QStringLiteral("keyword")); });
+    on("m_history", [this] { open_history_window(); });
     on("m_tables_list", [this] { wf_act_sql_exec(QStringLiteral("TABLES")); });
     on("m_systables_list", [this] { wf_act_sql_exec(QStringLiteral("SYSTABLES")); });
     on("m_copy_column_name", [this] { wf_copy_column_name(); });
@@ -376,6 +379,7 @@ void w_main::wf_reflect_ini_setting() {
         wf_get_tabpage(i)->dw_1->set_null_marker(iv_ini.iv_ini_nulltext);
     }
     reflect_sheet_keeping();
+    reflect_history();
 }
 
 void w_main::wf_ini_reload() {

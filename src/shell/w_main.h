@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "connect/w_connect.h"
+#include "worksheet/history_entry.h"
 #include "worksheet/worksheet_host.h"
 
 class QTabWidget;
@@ -23,6 +24,8 @@ class sql_run;
 class sheet_keeper;
 struct sql_file_load;
 class w_keyword;
+class w_history;
+class statement_history;
 
 class w_main : public QMainWindow, public worksheet_host {
     Q_OBJECT
@@ -175,6 +178,17 @@ class w_main : public QMainWindow, public worksheet_host {
     // Starts or stops keeping the worksheets as the settings say.
     void reflect_sheet_keeping();
 
+    // ---- the statement history (w_main_history.cpp) ----
+    // Starts or stops keeping the statements run as the settings say (HISTORY).
+    void reflect_history();
+    // Null while the statements are not kept.
+    statement_history* history() const { return history_.get(); }
+    void wf_history_add(history_entry p_entry) override;
+    // The history window, made on first use; nothing while the statements are not kept.
+    void open_history_window();
+    // Null until the history window has been made.
+    w_history* history_window() const;
+
     // ---- the editors' SQL colouring (w_main_sql_colouring.cpp) ----
     // Colours every editor as the settings say, by the rules the connection cuts its SQL by.
     void reflect_sql_colouring();
@@ -213,6 +227,8 @@ class w_main : public QMainWindow, public worksheet_host {
     QPointer<w_keyword> keyword_window_;
     QPointer<w_find> find_window_;
     sheet_keeper* sheet_keeper_ = nullptr;  // null while the worksheets are not kept
+    std::unique_ptr<statement_history> history_;
+    QPointer<w_history> history_window_;
 };
 
 // The main window of the program (the hub that pages and windows reach), null before it exists.

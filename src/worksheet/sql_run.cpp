@@ -72,8 +72,22 @@ void sql_run::on_session(const std::function<void()>& call) {
         call, [this] { cancel(); }, page_->st_1);
 }
 
+history_entry sql_run::history_of(long rows, const QString& outcome, const QString& error) const {
+    history_entry entry;
+    entry.ran_at = started_;
+    entry.duration_ms = clock_.elapsed();
+    entry.rows = rows;
+    entry.outcome = outcome;
+    entry.error_text = error;
+    entry.sql = statement_;
+    return entry;
+}
+
 bool sql_run::run_statement(const QString& statement) {
     const statement_class s = classify_statement(statement, cut_);
+    statement_ = s.statement;
+    started_ = QDateTime::currentDateTime();
+    clock_.start();
     if (s.kind == statement_kind::none) {
         page_->uf_set_sql_source(QString());
         return true;
@@ -171,16 +185,21 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
     if (!cut_short) {
         ++statements_run_;
     }
+    const bool counted = op == QLatin1String("INSERT") || op == QLatin1String("DELETE") ||
+                         op == QLatin1String("UPDATE");
     if (cut_short) {
+        host_->wf_history_add(history_of(-1, QStringLiteral("キャンセル"), session_.SQLErrText));
         page_->uf_add_msg(QStringLiteral("キャンセル"));  // the user's stop needs no box
     } else if (session_.SQLCode != 0) {
+        host_->wf_history_add(history_of(-1, QStringLiteral("エラー"), session_.SQLErrText));
         page_->uf_add_msg(QStringLiteral("エラー"));
         ui::message_box("エラー:" + QString::number(session_.SQLCode), session_.SQLErrText,
                         ui::icon::stop);
-    } else if (op == QLatin1String("INSERT") || op == QLatin1String("DELETE") ||
-               op == QLatin1String("UPDATE")) {
+    } else if (counted) {
+        host_->wf_history_add(history_of(session_.SQLNRows, QStringLiteral("完了"), {}));
         page_->uf_add_msg("完了 " + QString::number(session_.SQLNRows) + "件");
     } else {
+        host_->wf_history_add(history_of(-1, QStringLiteral("完了"), {}));
         page_->uf_add_msg(QStringLiteral("完了"));
     }
     page_->uf_set_tabtextcolor(kavot::colors().color_tabtext_03);
@@ -194,6 +213,7 @@ bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     on_session(
         [&] { description = describe_select(session_, p_sql, settings_.presentation, error); });
     if (cancelled_ && description.empty()) {
+        host_->wf_history_add(history_of(-1, QStringLiteral("キャンセル"), error));
         page_->uf_add_msg(QStringLiteral("キャンセル"));
         return false;
     }
@@ -204,6 +224,7 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
                          const QString& error) {
     datawindow* dw = page_->dw_1;
     if (description.empty() || dw->create(description) != 1) {
+        host_->wf_history_add(history_of(-1, QStringLiteral("エラー"), error));
         page_->uf_add_msg(p_mode + "エラー");
         ui::message_box(QStringLiteral("エラー"), p_mode + "文を実行できませんでした。\r\n" + error,
                         ui::icon::stop);
@@ -273,10 +294,13 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
     }
     page_->uf_set_ds_syntaxfromsql(plain);
     if (cancelled_) {  // Esc while the description was asked for: nothing is read
+        host_->wf_history_add(history_of(-1, QStringLiteral("キャンセル"), {}));
         page_->uf_add_msg(QStringLiteral("キャンセル"));
         return false;
     }
 
+    // The retrieve's end tells the history how many rows it read (also when it ends at once).
+    page_->uf_history_retrieve_started(history_of(-1, QString(), {}), clock_);
     dw->retrieve();
     return true;
 }

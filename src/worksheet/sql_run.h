@@ -6,9 +6,12 @@
 // Each call on the database runs off the window thread (ui::run_off_thread): a statement that
 // waits for a lock leaves the window painted, the status line says it waits, and Esc cancels it.
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 
+#include "worksheet/history_entry.h"
 #include "worksheet/statement_cutter.h"
 
 struct grid_description;
@@ -62,6 +65,8 @@ class sql_run {
     void run_other_statement(const QString& sql, const QString& op);
     // Runs `call` on the session off the window thread; Esc cancels it.
     void on_session(const std::function<void()>& call);
+    // The statement running now as the statement history keeps it, from its start till now.
+    history_entry history_of(long rows, const QString& outcome, const QString& error) const;
 
     u_tabpage* page_;
     worksheet_host* host_;  // for the look-up of a DESC or PKEY command's table
@@ -72,4 +77,8 @@ class sql_run {
     long statements_run_ = 0;  // sent and ended on their own (cancelled ones not)
     // The connected database's rules when the settings ask for them, and its line breaks.
     cut_options cut_;
+    // The statement running now, as cut from the script, and when it started.
+    QString statement_;
+    QDateTime started_;
+    QElapsedTimer clock_;
 };

@@ -135,6 +135,20 @@ TEST_F(Settings, TheNullMarkerIsTheKeysTextAndNoneWithoutIt) {
     EXPECT_EQ(read_ini_settings(write({"NULLTEXT=＜空＞"})).iv_ini_nulltext, "＜空＞");
 }
 
+// HISTORY: off when missing, "YES" in any letter case the default number of entries, a
+// positive number that many.
+TEST_F(Settings, TheHistoryKeyIsASwitchOrANumberOfEntries) {
+    const struct {
+        const char* line;
+        int limit;
+    } cases[] = {
+        {"ID=x", 0},          {"HISTORY=", 0},   {"HISTORY=NO", 0},  {"history=yes", 10000},
+        {"HISTORY=250", 250}, {"HISTORY=-5", 0}, {"HISTORY=many", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(history_limit(read_ini_settings(write({c.line}))), c.limit) << c.line;
+    }
+}
+
 // The settings file that make run puts into the run folder.
 TEST(SampleSettings, PreselectTheSampleDataSource) {
     const QString path = QFileInfo(__FILE__).absolutePath() + "/../../data/kavot.ini";
@@ -160,6 +174,7 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_catalog_odbc));
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_cut_by_dbms));
     EXPECT_EQ(s.iv_ini_nulltext, "(null)");
+    EXPECT_EQ(history_limit(s), history_default_limit);
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {

@@ -41,10 +41,12 @@ TEST_F(shell_test, menu_bar_captions_and_keys_are_as_the_user_reads_them) {
 
     QStringList sql;
     dump(window->menu().submenu("m_sql"), 0, sql);
-    EXPECT_EQ(sql, (QStringList{"実行    F5", "中止    ESC", "-", "SQLﾌｧｲﾙ読込(&L)\tCtrl+L",
-                                "SQLﾌｧｲﾙ保存(&S)\tCtrl+S", "-", "/** 入力補助 **/",
-                                "キーワード(&K)\tF1", "現在列名 ※1", "現在列名 = セル値 ※2",
-                                "(※1 列名をAlt+ｸﾘｯｸでも同様)", "(※2 セルをAlt+ｸﾘｯｸでも同様)"}));
+    // (The history's item is shown only with HISTORY on.)
+    EXPECT_EQ(
+        sql, (QStringList{"実行    F5", "中止    ESC", "-", "SQLﾌｧｲﾙ読込(&L)\tCtrl+L",
+                          "SQLﾌｧｲﾙ保存(&S)\tCtrl+S", "SQL履歴(&H)\tCtrl+H", "-", "/** 入力補助 **/",
+                          "キーワード(&K)\tF1", "現在列名 ※1", "現在列名 = セル値 ※2",
+                          "(※1 列名をAlt+ｸﾘｯｸでも同様)", "(※2 セルをAlt+ｸﾘｯｸでも同様)"}));
 
     QStringList etc;
     dump(window->menu().submenu("m_etc"), 0, etc);
