@@ -380,6 +380,7 @@ void w_main::wf_reflect_ini_setting() {
     }
     reflect_sheet_keeping();
     reflect_history();
+    reflect_transaction_state();
 }
 
 void w_main::wf_ini_reload() {

@@ -12,6 +12,7 @@
 #include "worksheet/history_entry.h"
 #include "worksheet/worksheet_host.h"
 
+class QLabel;
 class QTabWidget;
 class QTimer;
 class datawindow;
@@ -189,6 +190,15 @@ class w_main : public QMainWindow, public worksheet_host {
     // Null until the history window has been made.
     w_history* history_window() const;
 
+    // ---- the open transaction shown (w_main_transaction.cpp) ----
+    // With TXGUARD on, while the session holds uncommitted work the title and the status line
+    // say "未COMMIT" and the tab of the worksheet that sent the work is marked; else neither.
+    void reflect_transaction_state();
+    // The worksheet whose run left work uncommitted, when it is the first to do so.
+    void note_transaction_page(u_tabpage* p_page);
+    // The status line's "未COMMIT"; null while TXGUARD has not been on.
+    QLabel* transaction_label() const { return transaction_label_; }
+
     // ---- the editors' SQL colouring (w_main_sql_colouring.cpp) ----
     // Colours every editor as the settings say, by the rules the connection cuts its SQL by.
     void reflect_sql_colouring();
@@ -228,6 +238,9 @@ class w_main : public QMainWindow, public worksheet_host {
     QPointer<w_find> find_window_;
     sheet_keeper* sheet_keeper_ = nullptr;  // null while the worksheets are not kept
     std::unique_ptr<statement_history> history_;
+    QTimer* transaction_timer_ = nullptr;  // runs while TXGUARD is on
+    QLabel* transaction_label_ = nullptr;
+    QPointer<u_tabpage> transaction_page_;
     QPointer<w_history> history_window_;
 };
 

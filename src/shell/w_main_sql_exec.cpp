@@ -28,6 +28,7 @@ void w_main::wf_act_sql_exec(const QString& p_sql) {
     run_ = &run;
     run.run(p_sql.isEmpty() ? page->uf_get_sql() : p_sql);
     run_ = nullptr;
+    note_transaction_page(page);
 }
 
 QString w_main::wf_get_dw_presen() const {

@@ -29,6 +29,8 @@ run_settings run_settings_of(const worksheet_host& host) {
     settings.read_only = ini.iv_ini_readonly != QLatin1String("NO");
     settings.async = ini.iv_ini_async == QLatin1String("YES");
     settings.catalog_by_odbc = ini_settings::is_on(ini.iv_ini_catalog_odbc);
+    settings.ask_without_where = ini_settings::is_on(ini.iv_ini_txguard);
+    settings.stop_at_failure = ini_settings::is_on(ini.iv_ini_runstop);
     settings.presentation = host.wf_get_dw_presen();
     settings.column_order = host.wf_is_column_order_checked();
     settings.column_upper = host.wf_is_column_upper_checked();
@@ -99,6 +101,9 @@ bool sql_run::run_statement(const QString& statement) {
                             ui::icon::stop);
             return true;
         }
+        if (!change_of_every_row_confirmed(s)) {
+            return false;  // the user said No: neither it nor the rest of the script runs
+        }
         run_other_statement(s.flattened, s.op);
         return true;
     }
@@ -167,6 +172,22 @@ bool sql_run::run_statement(const QString& statement) {
     } else if (page_->dw_1->row_count() == 0) {
         page_->uf_add_msg(empty_note);
     }
+    return false;
+}
+
+bool sql_run::change_of_every_row_confirmed(const statement_class& s) {
+    if (!settings_.ask_without_where ||
+        (s.op != QLatin1String("UPDATE") && s.op != QLatin1String("DELETE")) ||
+        has_own_where(s.statement, cut_)) {
+        return true;
+    }
+    if (ui::message_box(QStringLiteral("確認"),
+                        QStringLiteral("WHERE句がありません。全行が対象になります。実行しますか？"),
+                        ui::icon::question, ui::buttons::yes_no, 2) == 1) {
+        return true;
+    }
+    page_->uf_continue_msg(s.op + "...");
+    page_->uf_add_msg(QStringLiteral("キャンセル"));
     return false;
 }
 

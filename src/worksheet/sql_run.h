@@ -15,6 +15,7 @@
 #include "worksheet/statement_cutter.h"
 
 struct grid_description;
+struct statement_class;
 class transaction;
 class u_tabpage;
 class worksheet_host;
@@ -25,9 +26,11 @@ struct run_settings {
     QString dbms;           // the product chosen in the connection window
     bool read_only = true;  // READONLY is not "NO": only queries and the catalog commands run
     bool async = false;     // ASYNC: grids are read in the background
-    bool catalog_by_odbc = false;  // CATALOG_ODBC
-    QString presentation;          // the look a new grid is built with
-    bool column_order = false;     // the menu's heading options
+    bool catalog_by_odbc = false;    // CATALOG_ODBC
+    bool ask_without_where = false;  // TXGUARD: an UPDATE or DELETE without WHERE asks first
+    bool stop_at_failure = false;    // RUNSTOP: the run ends at its first failing statement
+    QString presentation;            // the look a new grid is built with
+    bool column_order = false;       // the menu's heading options
     bool column_upper = false;
 };
 run_settings run_settings_of(const worksheet_host& host);
@@ -61,6 +64,8 @@ class sql_run {
     void update_table_after_from();
     // One statement; false ends the run (a grid was built or refused).
     bool run_statement(const QString& statement);
+    // TXGUARD: an UPDATE or DELETE without a WHERE of its own runs only when the user says Yes.
+    bool change_of_every_row_confirmed(const statement_class& s);
     // Executes `sql` (the flattened statement, or as cut where line breaks matter).
     void run_other_statement(const QString& sql, const QString& op);
     // Runs `call` on the session off the window thread; Esc cancels it.

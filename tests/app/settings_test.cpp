@@ -127,6 +127,25 @@ TEST_F(Settings, CatalogAndCuttingSwitchesAreOffByDefault) {
         ini_settings::is_on(read_ini_settings(write({"CUT_BY_DBMS=1"})).iv_ini_cut_by_dbms));
 }
 
+// The switches of the later keys: off when missing, "YES" in any letter case turns each on.
+TEST_F(Settings, TheLaterSwitchesAreOffUnlessYes) {
+    const struct {
+        const char* key;
+        QString ini_settings::*value;
+    } keys[] = {{"TXGUARD", &ini_settings::iv_ini_txguard},
+                {"RUNSTOP", &ini_settings::iv_ini_runstop},
+                {"FINDFOLD", &ini_settings::iv_ini_findfold},
+                {"SETNULL", &ini_settings::iv_ini_setnull}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_FALSE(ini_settings::is_on(read_ini_settings(write({"ID=x"})).*k.value));
+        EXPECT_FALSE(
+            ini_settings::is_on(read_ini_settings(write({QString(k.key) + "=1"})).*k.value));
+        EXPECT_TRUE(ini_settings::is_on(
+            read_ini_settings(write({QString(k.key).toLower() + "=Yes"})).*k.value));
+    }
+}
+
 // The NULL marker: none when the key is missing or empty, else the key's text as written.
 TEST_F(Settings, TheNullMarkerIsTheKeysTextAndNoneWithoutIt) {
     EXPECT_EQ(read_ini_settings(write({"ID=x"})).iv_ini_nulltext, "");
@@ -175,6 +194,7 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_cut_by_dbms));
     EXPECT_EQ(s.iv_ini_nulltext, "(null)");
     EXPECT_EQ(history_limit(s), history_default_limit);
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_txguard));
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {
