@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <utility>
 
 #include "app/constants.h"
 #include "app/settings.h"
@@ -427,6 +428,21 @@ void u_tabpage::ue_retrieveend(long p_rows) {
         }
         host_->wf_history_add(std::move(entry));
     }
+    tell_retrieve_end(p_rows);
+    if (!after_retrieve_msg_.isEmpty()) {
+        uf_add_msg(std::exchange(after_retrieve_msg_, QString()));
+    }
+}
+
+void u_tabpage::uf_add_msg_after_retrieve(const QString& p_str) {
+    if (dw_1->is_retrieving()) {
+        after_retrieve_msg_ = p_str;
+    } else {
+        uf_add_msg(p_str);
+    }
+}
+
+void u_tabpage::tell_retrieve_end(long p_rows) {
     if (dw_1->retrieve_failed() && p_rows == 0) {
         // The grid showed the database's message; a count would read as an empty result. A
         // running count shown meanwhile is no result either. (Rows read before a failure are

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <algorithm>
 
 #include "app/constants.h"
@@ -46,21 +47,72 @@ sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session,
     cut_.lf_in_quotes = product == sql_product::postgresql || product == sql_product::sqlite;
 }
 
-void sql_run::run(QString script) {
+void sql_run::run(QString script, bool p_from_editor) {
+    QElapsedTimer run_clock;
+    run_clock.start();
     // The appended ";" ends the last statement even when the user wrote none.
     script += QStringLiteral("\r\n;\r\n");
+    const QString whole = settings_.stop_at_failure && p_from_editor ? script : QString();
     while (!stopped_) {
+        const qsizetype from = whole.size() - script.size();
         const QString statement = wf_get_a_sql(script, cut_, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.
         // A lost connection ends it as well: every further statement would fail the same way.
-        if (stopped_ || !run_statement(statement) || script.isEmpty() || !session_.is_connected()) {
+        if (stopped_) {
+            break;
+        }
+        failed_now_ = false;
+        const bool go_on = run_statement(statement);
+        if (failed_now_ && settings_.stop_at_failure) {
+            if (!whole.isEmpty()) {
+                select_failed_statement(whole, from, whole.size() - script.size());
+            }
+            break;
+        }
+        if (!go_on || script.isEmpty() || !session_.is_connected()) {
             break;
         }
         ui::process_pending_events();
     }
     if (cancelled_) {
         page_->uf_add_msg(QStringLiteral("(実行中止: %1件 実行済み)").arg(statements_run_));
+    } else if (settings_.stop_at_failure && statements_sent_ > 1) {
+        // A grid's retrieve that still runs writes its count over the log: the line follows it.
+        page_->uf_add_msg_after_retrieve(run_summary(run_clock.elapsed()));
     }
+}
+
+QString sql_run::run_summary(qint64 ms) const {
+    return QStringLiteral("(%1件 実行: 成功 %2件・エラー %3件 %4秒)")
+        .arg(statements_sent_)
+        .arg(statements_sent_ - statements_failed_)
+        .arg(statements_failed_)
+        .arg(QString::number(ms / 1000.0, 'f', 2));
+}
+
+void sql_run::select_failed_statement(const QString& script, qsizetype from, qsizetype to) const {
+    // From the statement's first line to the end of its last one: the blank and comment lines
+    // before it were cut with it but are none of it.
+    const QStringView cut = QStringView(script).sliced(from, to - from);
+    const QString first_line = statement_.section(QStringLiteral("\r\n"), 0, 0);
+    const QString last_line = statement_.section(QStringLiteral("\r\n"), -1);
+    qsizetype begin = cut.indexOf(first_line);
+    qsizetype end = begin < 0 ? -1 : cut.lastIndexOf(last_line);
+    if (begin < 0 || end < begin) {
+        begin = 0;
+        end = cut.size();
+    } else {
+        end += last_line.size();
+    }
+    // The editor holds one character where the script has CR LF.
+    const auto editor_position = [&](qsizetype at) {
+        return int(from + at - QStringView(script).first(from + at).count(QLatin1String("\r\n")));
+    };
+    QTextCursor cursor = page_->mle_sql->textCursor();
+    cursor.setPosition(editor_position(begin));
+    cursor.setPosition(editor_position(end), QTextCursor::KeepAnchor);
+    page_->mle_sql->setTextCursor(cursor);
+    page_->mle_sql->setFocus();
 }
 
 void sql_run::cancel() {
@@ -205,6 +257,11 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
     const bool cut_short = cancelled_ && session_.SQLCode != 0;
     if (!cut_short) {
         ++statements_run_;
+        ++statements_sent_;
+        if (session_.SQLCode != 0) {
+            ++statements_failed_;
+            failed_now_ = true;
+        }
     }
     const bool counted = op == QLatin1String("INSERT") || op == QLatin1String("DELETE") ||
                          op == QLatin1String("UPDATE");
@@ -229,6 +286,7 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
 
 bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     p_sql = flatten_statement(p_sql, cut_);
+    ++statements_sent_;
     QString error;
     grid_description description;
     on_session(
@@ -245,6 +303,8 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
                          const QString& error) {
     datawindow* dw = page_->dw_1;
     if (description.empty() || dw->create(description) != 1) {
+        ++statements_failed_;
+        failed_now_ = true;
         host_->wf_history_add(history_of(-1, QStringLiteral("エラー"), error));
         page_->uf_add_msg(p_mode + "エラー");
         ui::message_box(QStringLiteral("エラー"), p_mode + "文を実行できませんでした。\r\n" + error,

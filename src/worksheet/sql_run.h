@@ -41,8 +41,9 @@ class sql_run {
             const run_settings& settings);
 
     // Cuts the script into statements and runs them until one builds a grid, one is refused,
-    // the script ends or stop() is called.
-    void run(QString script);
+    // the script ends or stop() is called. p_from_editor: the script is the page's editor text,
+    // in which a failing statement can be shown (RUNSTOP).
+    void run(QString script, bool p_from_editor = false);
     void stop() { stopped_ = true; }
     bool is_stopped() const { return stopped_; }
     // The user's stop: the run ends before its next statement, the statement running now is
@@ -68,6 +69,11 @@ class sql_run {
     bool change_of_every_row_confirmed(const statement_class& s);
     // Executes `sql` (the flattened statement, or as cut where line breaks matter).
     void run_other_statement(const QString& sql, const QString& op);
+    // RUNSTOP: the statement that failed is selected in the editor; it was cut from
+    // [from, to) of the script.
+    void select_failed_statement(const QString& script, qsizetype from, qsizetype to) const;
+    // RUNSTOP: the line that ends a run of more than one statement.
+    QString run_summary(qint64 ms) const;
     // Runs `call` on the session off the window thread; Esc cancels it.
     void on_session(const std::function<void()>& call);
     // The statement running now as the statement history keeps it, from its start till now.
@@ -78,8 +84,11 @@ class sql_run {
     const run_settings settings_;
     transaction& session_;
     bool stopped_ = false;
-    bool cancelled_ = false;   // by cancel()
-    long statements_run_ = 0;  // sent and ended on their own (cancelled ones not)
+    bool cancelled_ = false;      // by cancel()
+    long statements_run_ = 0;     // sent and ended on their own (cancelled ones not)
+    long statements_sent_ = 0;    // every statement sent to the database, grids' included
+    long statements_failed_ = 0;  // of those, the ones the database refused
+    bool failed_now_ = false;     // the statement just run failed
     // The connected database's rules when the settings ask for them, and its line breaks.
     cut_options cut_;
     // The statement running now, as cut from the script, and when it started.

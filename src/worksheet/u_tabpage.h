@@ -43,6 +43,8 @@ class u_tabpage : public QWidget {
     void uf_add_msg(const QString& p_str);
     void uf_set_msg(const QString& p_str);
     void uf_continue_msg(const QString& p_str);
+    // A line added to the log now, or after the retrieve's count when the grid is retrieving.
+    void uf_add_msg_after_retrieve(const QString& p_str);
     // The message log's text, lines ended by CR LF.
     QString uf_get_msg() const;
     // The counts of the last grid update: " > ﾃﾞｰﾀｳｨﾝﾄﾞｳ", " > UPDATE n", " > INSERT n",
@@ -151,6 +153,8 @@ class u_tabpage : public QWidget {
 
   private:
     void connect_grid();
+    // The log and the status line at the retrieve's end.
+    void tell_retrieve_end(long p_rows);
     // Column number of the heading element uf_get_dwobj_objs(p_col), 0 when none.
     int heading_column(long p_col) const;
     void apply_geometry();
@@ -160,6 +164,7 @@ class u_tabpage : public QWidget {
 
     QTabWidget* tab_control_;
     worksheet_host* host_;
+    QString after_retrieve_msg_;      // written after the running retrieve's count
     history_entry history_retrieve_;  // sql empty: no retrieve waits to be told
     QElapsedTimer history_clock_;
     QRect r_mle_sql_{0, 7, 1576, 476};

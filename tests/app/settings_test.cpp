@@ -195,6 +195,7 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_EQ(s.iv_ini_nulltext, "(null)");
     EXPECT_EQ(history_limit(s), history_default_limit);
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_txguard));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_runstop));
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {
