@@ -45,6 +45,24 @@ void table_insert(u_tabpage& page) {
     dw->set_focus();
 }
 
+void table_set_null(u_tabpage& page) {
+    datawindow* dw = page.dw_1;
+    const long row = dw->get_row();
+    const int column = dw->get_column();
+    if (dw->is_retrieving() || row < 1 || column < 1 || column > dw->column_count()) {
+        return;
+    }
+    if (dw->column_tab_order(column) <= 0) {
+        page.ue_editorwanted(row, column);  // tells why, as a try to edit it does
+        return;
+    }
+    // An edit under way goes in first, so that it cannot come back over the NULL.
+    if (dw->accept_text() != 1) {
+        return;
+    }
+    dw->set_item(row, column, QVariant());
+}
+
 void table_delete(u_tabpage& page) {
     datawindow* dw = page.dw_1;
     QVector<long> selected;

@@ -77,6 +77,7 @@ m_menu::m_menu(QMainWindow* window) {
     add_item(cmd, "m_delete", "DELETE ", "Ctrl+D");
     add_item(cmd, "m_commit", "COMMIT ", "F11");
     add_item(cmd, "m_rollback", "ROLLBACK ", "F12");
+    add_item(cmd, "m_set_null", "NULLにする ", "Ctrl+Shift+N");  // shown with SETNULL on
     QMenu* rowselect = add_submenu(dw, "m_rowselect", "行選択");
     add_item(rowselect, "m_現在行選択解除", "現在行選択/解除 ", "Ctrl+Q");
     add_item(rowselect, "m_全行選択", "全行選択", "Ctrl+W");
@@ -243,7 +244,9 @@ void m_menu::mf_set_column_text_upper(bool p_boolean) {
     item(QStringLiteral("m_upper"))->setChecked(p_boolean);
 }
 
-void m_menu::set_editing_allowed(bool allowed) {
+void m_menu::set_editing_allowed(bool allowed, bool set_null) {
+    item(QStringLiteral("m_set_null"))->setVisible(allowed && set_null);
+    item(QStringLiteral("m_set_null"))->setEnabled(allowed && set_null);
     for (const char* name : {"m_cmd", "m_-0", "m_imp"}) {
         item(QString::fromUtf8(name))->setVisible(allowed);
     }

@@ -113,6 +113,8 @@ class w_main : public QMainWindow, public worksheet_host {
     void wf_act_table_retrieve();
     void wf_act_table_insert();
     void wf_act_table_delete();
+    // SETNULL: the current cell of the selected page's grid becomes NULL.
+    void wf_act_table_set_null();
     void wf_act_table_rollback();
     // The commit window, only when connected; its OK commits the selected page.
     void open_commit_window();

@@ -196,6 +196,8 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_EQ(history_limit(s), history_default_limit);
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_txguard));
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_runstop));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_findfold));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_setnull));
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {

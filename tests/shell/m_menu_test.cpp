@@ -80,6 +80,7 @@ TEST_F(shell_test, data_window_menu_holds_every_item_in_order) {
                                   "  DELETE \tCtrl+D",
                                   "  COMMIT \tF11",
                                   "  ROLLBACK \tF12",
+                                  "  NULLにする \tCtrl+Shift+N",  // shown with SETNULL on
                                   "行選択",
                                   "  現在行選択/解除 \tCtrl+Q",
                                   "  全行選択\tCtrl+W",
