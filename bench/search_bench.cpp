@@ -193,6 +193,12 @@ int main(int argc, char** argv) {
     std::printf("search_bench: %ld rows x %d columns (%zu cells not null), built in %.0f ms\n",
                 rows, storage.column_count(), texts.cells.size(), millis_since(clock));
 
+    // The folding table is made at the first folded search, on the window's thread.
+    clock.restart();
+    const text_matcher first_folding(QStringLiteral("x"), false, true);
+    std::printf("search_bench: the table of folded characters made in %.1f ms\n",
+                millis_since(clock));
+
     const struct {
         const char* what;
         QString find;

@@ -12,15 +12,6 @@ namespace {
 
 using test_support::raw_connection;
 
-struct database_case {
-    const char* name;
-    test_support::test_database (*make)();
-};
-
-void PrintTo(const database_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class set_null : public run_test, public ::testing::WithParamInterface<database_case> {
   protected:
     // t(id, name, amount) with three rows, and a column of an expression, in the grid.
@@ -106,10 +97,6 @@ TEST_P(set_null, read_only_hides_the_item_even_with_the_key_on) {
     EXPECT_FALSE(grid()->is_item_null(1, 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    databases, set_null,
-    ::testing::Values(database_case{"sqlite", test_support::make_sqlite_database},
-                      database_case{"postgresql", test_support::make_pg_database}),
-    [](const ::testing::TestParamInfo<database_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(databases, set_null, both_databases(), database_name);
 
 }  // namespace

@@ -722,11 +722,10 @@ namespace {
 
 // FINDFOLD: the check box folds widths and kana in cells and headings, on each database; off,
 // it is not there and look-alikes stay apart.
-class find_folding : public find_window,
-                     public ::testing::WithParamInterface<test_support::test_database (*)()> {
+class find_folding : public find_window, public ::testing::WithParamInterface<database_case> {
   protected:
     void look_alike_rows() {
-        db = GetParam()();
+        db = GetParam().make();
         raw_connection(db.connect_string())
             .exec("CREATE TABLE t (\"ｺｰﾄﾞ\" INTEGER, \"なまえ\" VARCHAR(20))");
         raw_connection setup(db.connect_string());
@@ -772,11 +771,6 @@ TEST_P(find_folding, off_the_box_is_not_there_and_look_alikes_stay_apart) {
     EXPECT_EQ(search("ナマエ"), ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    databases, find_folding,
-    ::testing::Values(test_support::make_sqlite_database, test_support::make_pg_database),
-    [](const ::testing::TestParamInfo<test_support::test_database (*)()>& info) {
-        return info.index == 0 ? "sqlite" : "postgresql";
-    });
+INSTANTIATE_TEST_SUITE_P(databases, find_folding, both_databases(), database_name);
 
 }  // namespace

@@ -45,16 +45,6 @@ class history_run : public run_test {
     QByteArray saved_state_home_;
 };
 
-struct database_case {
-    const char* name;
-    test_support::test_database (*make)();
-    const char* failing_error;  // a piece of the database's own words for the failing statement
-};
-
-void PrintTo(const database_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class history_on : public history_run, public ::testing::WithParamInterface<database_case> {};
 
 TEST_P(history_on, keeps_each_statement_and_the_window_puts_one_back) {
@@ -82,7 +72,7 @@ TEST_P(history_on, keeps_each_statement_and_the_window_puts_one_back) {
         EXPECT_EQ(entries[i].user, "postgres");
         EXPECT_GE(entries[i].duration_ms, 0);
     }
-    EXPECT_TRUE(entries[1].error_text.contains(GetParam().failing_error, Qt::CaseInsensitive))
+    EXPECT_TRUE(entries[1].error_text.contains("nowhere", Qt::CaseInsensitive))
         << entries[1].error_text.toStdString();
 
     // The password is nowhere in the file.
@@ -123,11 +113,7 @@ TEST_P(history_on, keeps_each_statement_and_the_window_puts_one_back) {
     EXPECT_EQ(page()->uf_get_sql(), "DELETE FROM h");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    databases, history_on,
-    ::testing::Values(database_case{"sqlite", test_support::make_sqlite_database, "nowhere"},
-                      database_case{"postgresql", test_support::make_pg_database, "nowhere"}),
-    [](const ::testing::TestParamInfo<database_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(databases, history_on, both_databases(), database_name);
 
 TEST_F(history_run, off_keeps_nothing_and_shows_no_menu_item) {
     reload_with({"READONLY=NO"});

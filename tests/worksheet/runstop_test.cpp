@@ -11,15 +11,6 @@ namespace {
 using test_support::raw_connection;
 using test_support::scripted_boxes;
 
-struct database_case {
-    const char* name;
-    test_support::test_database (*make)();
-};
-
-void PrintTo(const database_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const QString script = QStringLiteral(
     "INSERT INTO t VALUES (1);\r\n"
     "-- the next one fails\r\n"
@@ -81,10 +72,6 @@ TEST_P(runstop, off_the_run_goes_on_after_the_error) {
     EXPECT_EQ(rows_of(grid()), (QStringList{"1", "3"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    databases, runstop,
-    ::testing::Values(database_case{"sqlite", test_support::make_sqlite_database},
-                      database_case{"postgresql", test_support::make_pg_database}),
-    [](const ::testing::TestParamInfo<database_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(databases, runstop, both_databases(), database_name);
 
 }  // namespace

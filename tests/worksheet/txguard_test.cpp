@@ -14,15 +14,6 @@ using test_support::scripted_boxes;
 const QString every_row_question =
     QStringLiteral("WHERE句がありません。全行が対象になります。実行しますか？");
 
-struct database_case {
-    const char* name;
-    test_support::test_database (*make)();
-};
-
-void PrintTo(const database_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class txguard : public run_test, public ::testing::WithParamInterface<database_case> {
   protected:
     void start(const QStringList& settings) {
@@ -110,10 +101,6 @@ TEST_P(txguard, off_nothing_is_shown_and_nothing_asked) {
     EXPECT_EQ(rows_seen(), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    databases, txguard,
-    ::testing::Values(database_case{"sqlite", test_support::make_sqlite_database},
-                      database_case{"postgresql", test_support::make_pg_database}),
-    [](const ::testing::TestParamInfo<database_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(databases, txguard, both_databases(), database_name);
 
 }  // namespace
