@@ -1,6 +1,7 @@
 // The statement cutter over a 20 MB script of mixed statements, comments and quoted texts, and
 // over one statement of 20 MB, against a plain scan of the same text for CR LF, all measured in
-// this run (warm-up, then in turns, KAVOT_BENCH_ROUNDS rounds, default 5; min and median). The
+// this run (warm-up, then in turns, KAVOT_BENCH_ROUNDS rounds, default 5; min and median), by
+// the plain rules and by each database's (CUT_BY_DBMS). The
 // cutter lets the window breathe as a run does, through the real event pass, and the longest
 // wait between two passes is printed.
 #include <QApplication>
@@ -110,17 +111,32 @@ cut_result cut(const QString& text, sql_dialect dialect = sql_dialect::standard)
     return out;
 }
 
-// One text: warm-up, then the scan and the cutter in turns (the order changing every round).
+// Each database's rules (CUT_BY_DBMS), measured on the same text as the plain ones.
+const struct {
+    const char* name;
+    sql_dialect dialect;
+} database_rules[] = {
+    {"PostgreSQL", sql_dialect::postgresql},
+    {"Oracle", sql_dialect::oracle},
+    {"SQLite", sql_dialect::sqlite},
+    {"SQL Server", sql_dialect::sqlserver},
+};
+constexpr int rules_count = int(std::size(database_rules));
+
+// One text: warm-up, then the scan, the plain cutter and each database's rules in turns (the
+// order changing every round).
 void measure(const char* name, const QString& text) {
     const double mb = double(text.size()) * sizeof(QChar) / 1e6;
     qsizetype crlf = 0;
-    samples scan, cutting, gaps, postgresql;
+    samples scan, cutting, gaps;
+    samples by_rules[rules_count];
     cut_result last;
     scan_seconds(text, crlf);
     cut(text);
+    constexpr int turns = 2 + rules_count;
     for (int round = 0; round < rounds_wanted(); ++round) {
-        for (int turn = 0; turn < 3; ++turn) {
-            const int which = (turn + round) % 3;
+        for (int turn = 0; turn < turns; ++turn) {
+            const int which = (turn + round) % turns;
             if (which == 0) {
                 scan.add(scan_seconds(text, crlf));
             } else if (which == 1) {
@@ -128,8 +144,10 @@ void measure(const char* name, const QString& text) {
                 cutting.add(last.seconds);
                 gaps.add(last.longest_gap_ms);
             } else {
-                // The same script by PostgreSQL's rules (dollar quotes, statement words).
-                postgresql.add(cut(text, sql_dialect::postgresql).seconds);
+                const int rules = which - 2;
+                const cut_result by = cut(text, database_rules[rules].dialect);
+                by_rules[rules].add(by.seconds);
+                gaps.add(by.longest_gap_ms);
             }
         }
     }
@@ -142,10 +160,21 @@ void measure(const char* name, const QString& text) {
                 mb / cutting.min(), mb / cutting.median(), static_cast<long long>(last.breaths));
     std::printf("  cutter / scan      min %8.2f       median %8.2f       (target <= 10)\n",
                 cutting.min() / scan.min(), cutting.median() / scan.median());
-    std::printf("  longest wait for an event pass: min %.1f ms, median %.1f ms (target < 50)\n",
-                gaps.min(), gaps.median());
-    std::printf("  PostgreSQL's rules / scan  min %8.2f   median %8.2f\n",
-                postgresql.min() / scan.min(), postgresql.median() / scan.median());
+    std::printf(
+        "  longest wait for an event pass (all rules): min %.1f ms, median %.1f ms, "
+        "max %.1f ms (target < 50)\n",
+        gaps.min(), gaps.median(), gaps.max());
+    double slowest_min = 0, slowest_median = 0;
+    for (int r = 0; r < rules_count; ++r) {
+        const double by_min = by_rules[r].min() / scan.min();
+        const double by_median = by_rules[r].median() / scan.median();
+        std::printf("  %-10s rules / scan  min %8.2f       median %8.2f\n", database_rules[r].name,
+                    by_min, by_median);
+        slowest_min = std::max(slowest_min, by_min);
+        slowest_median = std::max(slowest_median, by_median);
+    }
+    std::printf("  slowest rules / scan  min %8.2f       median %8.2f       (target <= 10)\n",
+                slowest_min, slowest_median);
 }
 
 }  // namespace

@@ -295,9 +295,9 @@ void measure_file_export_pause(save_format format, long rows, int rounds) {
                 texts[std::size_t(c - 1)] = values.item_text(r, c);
                 fields[std::size_t(c - 1)] = texts[std::size_t(c - 1)];
             }
-            dw->hold_import_row(fields, {});
+            dw->document().hold_import_row(fields, {});
         }
-        dw->announce_held_rows();
+        dw->document().announce_held_rows();
     }
     window.iv_is_opened = true;
     window.show();

@@ -7,7 +7,8 @@ set -euo pipefail
 # SQLite's library (the statement history), GoogleTest; clang-format for `make format`. Run: the ODBC drivers, sqlite3 for the sample
 # database, Japanese fonts (VL Gothic, fixed pitch with plain ASCII, draws the Windows faces),
 # Qt's Japanese translations (its own dialogs and buttons), xdg-open for "iniファイルを開く". Tests and benchmarks: PostgreSQL 15 (the throwaway cluster) and psql,
-# unzip (reads the exported workbooks back).
+# unzip (reads the exported workbooks back), python3 (compares the statement cutter with each
+# database's own client, scripts/compare_cuts.py).
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
@@ -22,6 +23,7 @@ packages=(
   qt6-translations-l10n
   xdg-utils
   unzip
+  python3
 )
 
 missing=()

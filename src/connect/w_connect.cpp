@@ -17,9 +17,9 @@
 #include "app/settings.h"
 #include "connect/connection_state.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/ui.h"
+#include "platform/units/layout_units.h"
 #include "text/string_functions.h"
 
 using ui::place;

@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QVector>
 
-#include "grid/view/datawindow.h"
+#include "grid/core/grid_cursor.h"
+#include "grid/core/grid_document.h"
 #include "platform/session/sqlca.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"
@@ -20,53 +21,62 @@ bool ask_delete(long rows) {
 
 // " 3/10": the current row and the number of rows.
 void show_row_status(u_tabpage& page) {
-    page.st_1->setText(" " + QString::number(page.dw_1->get_row()) + "/" +
-                       QString::number(page.dw_1->row_count()));
+    page.st_1->setText(" " + QString::number(page.uf_grid_cursor().get_row()) + "/" +
+                       QString::number(page.uf_grid_document().row_count()));
 }
 
 }  // namespace
 
 void table_retrieve(u_tabpage& page, transaction& session, bool async) {
     if (async) {
-        session.DBParm = QStringLiteral("Async=1");
+        session.set_async(true);
     }
-    page.dw_1->retrieve();
+    grid_document& rows = page.uf_grid_document();
+    if (rows.can_retrieve()) {
+        page.uf_grid_cursor().accept_text();
+        rows.retrieve();
+    }
 }
 
 void table_insert(u_tabpage& page) {
-    datawindow* dw = page.dw_1;
-    const long row = dw->insert_row(dw->row_count() == 0 ? 1 : dw->get_row() + 1);
-    if (row < 1) {
+    grid_document& rows = page.uf_grid_document();
+    grid_cursor& at = page.uf_grid_cursor();
+    if (!rows.can_add_rows()) {
         return;  // a retrieve is filling the grid
     }
-    dw->scroll_to_row(row);
-    dw->set_row(row);
+    at.accept_text();
+    const long row = rows.insert_row(rows.row_count() == 0 ? 1 : at.get_row() + 1);
+    at.scroll_to_row(row);
+    at.set_row(row);
     page.uf_add_msg(QStringLiteral("INSERT しました"));
-    dw->set_focus();
+    at.set_focus();
 }
 
 void table_set_null(u_tabpage& page) {
-    datawindow* dw = page.dw_1;
-    const long row = dw->get_row();
-    const int column = dw->get_column();
-    if (dw->is_retrieving() || row < 1 || column < 1 || column > dw->column_count()) {
-        return;
+    grid_document& rows = page.uf_grid_document();
+    grid_cursor& at = page.uf_grid_cursor();
+    const long row = at.get_row();
+    const int column = at.get_column();
+    if (!rows.can_add_rows() || row < 1 || row > rows.row_count() || !rows.column_ok(column)) {
+        return;  // no grid, no cell, or a retrieve is filling the grid
     }
-    if (dw->column_tab_order(column) <= 0) {
+    if (rows.description().columns[column - 1].tab_order <= 0) {
         page.ue_editorwanted(row, column);  // tells why, as a try to edit it does
         return;
     }
     // An edit under way goes in first, so that it cannot come back over the NULL.
-    if (dw->accept_text() != 1) {
+    if (at.accept_text() != 1) {
         return;
     }
-    dw->set_item(row, column, QVariant());
+    rows.set_item(row, column, QVariant());
 }
 
 void table_delete(u_tabpage& page) {
-    datawindow* dw = page.dw_1;
+    grid_document& rows = page.uf_grid_document();
+    grid_cursor& at = page.uf_grid_cursor();
     QVector<long> selected;
-    for (long row = dw->get_selected_row(0); row > 0; row = dw->get_selected_row(row)) {
+    for (long row = rows.storage().next_selected(0); row > 0;
+         row = rows.storage().next_selected(row)) {
         selected << row;
     }
     if (!selected.isEmpty()) {
@@ -75,25 +85,25 @@ void table_delete(u_tabpage& page) {
         }
         // From the last to the first, so the earlier row numbers stay valid.
         for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
-            dw->delete_row(*it);
+            rows.delete_row(*it);
         }
         page.uf_add_msg(QString::number(selected.size()) + "件 DELETE しました");
         show_row_status(page);
-        dw->set_focus();
+        at.set_focus();
         return;
     }
-    const long row = dw->get_row();
+    const long row = at.get_row();
     if (row < 1) {
         return;  // an empty grid: no row to ask about
     }
-    dw->select_row(row, true);
-    dw->scroll_to_row(row);
-    if (ask_delete(1) && dw->delete_row(row) == 1) {
+    rows.select_row(row, true);
+    at.scroll_to_row(row);
+    if (ask_delete(1) && rows.delete_row(row)) {
         page.uf_add_msg(QStringLiteral("1件 DELETE しました"));
         show_row_status(page);
-        dw->set_focus();
+        at.set_focus();
     }
-    dw->select_row(0, false);
+    rows.select_row(0, false);
 }
 
 void table_rollback(u_tabpage& page, transaction& session) {

@@ -6,8 +6,8 @@
 #include <QRadioButton>
 #include <QStyle>
 
-#include "platform/ui/layout_units.h"
 #include "platform/ui/place.h"
+#include "platform/units/layout_units.h"
 
 using ui::place;
 

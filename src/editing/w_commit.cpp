@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "platform/ui/layout_units.h"
 #include "platform/ui/place.h"
+#include "platform/units/layout_units.h"
 
 using ui::place;
 

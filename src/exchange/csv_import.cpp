@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <optional>
 
-#include "grid/core/grid_import.h"
-#include "grid/view/datawindow.h"
+#include "grid/core/grid_cursor.h"
+#include "grid/core/grid_document.h"
 #include "platform/textfile/textfile.h"
 #include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"
@@ -46,8 +46,9 @@ void csv_import::run() {
         page_->uf_add_msg(QStringLiteral("キャンセル"));
         return;
     }
-    datawindow* dw = page_->dw_1;
-    const long old_count = dw->row_count();
+    grid_document& rows = page_->uf_grid_document();
+    grid_cursor& at = page_->uf_grid_cursor();
+    const long old_count = rows.row_count();
     bool opened = false;
     const QString reason = import_lines(chosen.path, opened);
     if (!opened) {
@@ -56,9 +57,9 @@ void csv_import::run() {
         page_->uf_add_msg(QStringLiteral("エラー"));
         return;
     }
-    dw->scroll_to_row(old_count + 1);
-    dw->set_row(old_count + 1);
-    dw->set_focus();
+    at.scroll_to_row(old_count + 1);
+    at.set_row(old_count + 1);
+    at.set_focus();
     page_->uf_add_msg(stopped_ ? QStringLiteral("未完") : QStringLiteral("完了"));
     if (!reason.isEmpty()) {
         page_->uf_add_msg(reason);
@@ -67,12 +68,12 @@ void csv_import::run() {
         page_->uf_add_msg(lines_text(surplus_) +
                           QStringLiteral("%1列目から先の値は、データウィンドウに列がないため"
                                          "読み込みませんでした")
-                              .arg(dw->column_count() + 1));
+                              .arg(rows.column_count() + 1));
     }
     if (short_.lines > 0) {
         page_->uf_add_msg(lines_text(short_) +
                           QStringLiteral("値が%1列に足りないため、足りない列を NULL にしました")
-                              .arg(dw->column_count()));
+                              .arg(rows.column_count()));
     }
     page_->uf_add_msg(QString::number(rows_added_) + QStringLiteral("件 追加しました"));
     page_->uf_add_msg(QStringLiteral("(要COMMIT)"));
@@ -84,14 +85,15 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
     if (!opened) {
         return {};
     }
-    datawindow* dw = page_->dw_1;
-    const int columns = dw->column_count();
+    grid_document& rows = page_->uf_grid_document();
+    grid_cursor& at = page_->uf_grid_cursor();
+    const int columns = rows.column_count();
     long lines_read = 0;
     bool heading_pending = head_;
     QString reason;
     std::vector<QStringView> fields;
     grid_import::record_reader records(file, grid_import::quoting::csv);
-    dw->set_redraw(false);
+    at.set_redraw(false);
     std::optional<ui::input_hold> hold(std::in_place, [this] { stop_requested_ = true; });
     since_breath_.start();
     for (;;) {
@@ -112,7 +114,7 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
             if (fields.size() == 1 && fields[0].isEmpty() && records.empty_texts().empty() &&
                 columns != 1) {
                 // Nothing but TABs: no row, and the import ends there without a reason.
-            } else if (dw->hold_import_row(fields, records.empty_texts())) {
+            } else if (rows.hold_import_row(fields, records.empty_texts())) {
                 ++rows_added_;
                 if (has_surplus(fields, columns)) {
                     surplus_.count(records.line());
@@ -121,14 +123,14 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
                 }
                 // The clock is read every few lines: reading it costs as much as a line.
                 if (lines_read % clock_lines == 0 && since_breath_.elapsed() >= breath_millis) {
-                    dw->announce_held_rows();  // the rows so far, in one announcement
+                    rows.announce_held_rows();  // the rows so far, in one announcement
                     breathe(lines_read);
                 }
                 if (!stop_requested_) {
                     continue;
                 }
             } else {
-                failed = dw->import_failure();
+                failed = rows.import_failure();
                 failed.line = records.line();
             }
         }
@@ -138,10 +140,10 @@ QString csv_import::import_lines(const QString& path, bool& opened) {
         }
         break;
     }
-    dw->announce_held_rows();  // the rows before the line that stopped it stay
+    rows.announce_held_rows();  // the rows before the line that stopped it stay
     hold.reset();
     page_->st_1->setText(QString::number(lines_read));
-    dw->set_redraw(true);
+    at.set_redraw(true);
     return reason;
 }
 

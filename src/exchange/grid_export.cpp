@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QStringList>
 
-#include "grid/view/datawindow.h"
+#include "exchange/grid_save_as.h"
+#include "grid/core/grid_cursor.h"
+#include "grid/core/grid_document.h"
 #include "platform/ui/long_work.h"
 #include "platform/ui/ui.h"
 #include "worksheet/u_tabpage.h"
@@ -27,13 +29,13 @@ QString rows_named(const QList<qsizetype>& rows) {
     return text;
 }
 
-// A grid description that can take the rows of `grid`: the same columns of the same kinds.
-bool takes_rows_of(const grid_description& description, const datawindow& grid) {
-    if (description.columns.size() != grid.column_count()) {
+// A grid description that can take the rows of `rows`: the same columns of the same kinds.
+bool takes_rows_of(const grid_description& description, const grid_document& rows) {
+    if (description.columns.size() != rows.column_count()) {
         return false;
     }
-    for (int c = 1; c <= grid.column_count(); ++c) {
-        if (description.columns[c - 1].kind != grid.storage().kind(c)) {
+    for (int c = 1; c <= rows.column_count(); ++c) {
+        if (description.columns[c - 1].kind != rows.storage().kind(c)) {
             return false;
         }
     }
@@ -41,27 +43,18 @@ bool takes_rows_of(const grid_description& description, const datawindow& grid) 
 }
 
 // The heading line of an export: the column headings as the grid displays them.
-QStringList displayed_headings(const datawindow& grid) {
+QStringList displayed_headings(const grid_document& rows) {
     QStringList headings;
-    for (int c = 1; c <= grid.column_count(); ++c) {
-        headings << grid.heading_text(c);
+    for (const grid_heading& h : rows.description().headings) {
+        headings << h.text;
     }
     return headings;
 }
 
-// While alive, the window repaints (input waits) whenever the grid's save reports its progress.
-class breathing_save {
-  public:
-    explicit breathing_save(datawindow* grid)
-        : connection_(QObject::connect(grid, &datawindow::save_progress, grid,
-                                       [] { ui::process_pending_events_but_input(); })) {}
-    ~breathing_save() { QObject::disconnect(connection_); }
-    breathing_save(const breathing_save&) = delete;
-    breathing_save& operator=(const breathing_save&) = delete;
-
-  private:
-    QMetaObject::Connection connection_;
-};
+// The window repaints (input waits) whenever a copy reports its progress.
+void breathe_while_copying(long) {
+    ui::process_pending_events_but_input();
+}
 
 }  // namespace
 
@@ -88,22 +81,19 @@ std::optional<export_mode> export_mode_of(const QString& p_mode) {
 // ---- file ---------------------------------------------------------------------------------
 
 void file_export::run(const export_mode& mode) {
-    datawindow* dw = page_->dw_1;
+    const grid_document& rows = page_->uf_grid_document();
     // The hourglass from the first count on: not over the save dialog, which comes first.
     std::optional<ui::hourglass> busy;
-    const QMetaObject::Connection progress =
-        QObject::connect(dw, &datawindow::save_progress, dw, [this, &busy](long rows) {
-            if (!busy) {
-                busy.emplace();
-            }
-            show_progress(rows);
-        });
     save_report report;
-    const int result =
-        dw->save_as(QString(), mode.format, mode.heading, &report, displayed_headings(*dw));
-    QObject::disconnect(progress);
+    const int result = save_grid_rows(rows, QString(), mode.format, mode.heading, &report,
+                                      displayed_headings(rows), [this, &busy](long written) {
+                                          if (!busy) {
+                                              busy.emplace();
+                                          }
+                                          show_progress(written);
+                                      });
     // The running count gives way to the row position the status line shows otherwise.
-    page_->ue_rowfocuschanged(dw->get_row());
+    page_->ue_rowfocuschanged(page_->uf_grid_cursor().get_row());
     busy.reset();
     report_outcome(result, report, mode.format);
 }
@@ -153,9 +143,9 @@ void file_export::report_outcome(int result, const save_report& report, save_for
 // ---- clipboard ----------------------------------------------------------------------------
 
 void copy_all_rows(u_tabpage* page, bool p_can_head) {
-    const breathing_save breathing(page->dw_1);
-    if (page->dw_1->save_as(QString(), save_format::clipboard, p_can_head, nullptr,
-                            displayed_headings(*page->dw_1)) == 1) {
+    const grid_document& rows = page->uf_grid_document();
+    if (save_grid_rows(rows, QString(), save_format::clipboard, p_can_head, nullptr,
+                       displayed_headings(rows), breathe_while_copying) == 1) {
         ui::message_box(QStringLiteral("全行コピー"),
                         QStringLiteral("クリップボードにコピーしました。"));
     } else {
@@ -165,65 +155,67 @@ void copy_all_rows(u_tabpage* page, bool p_can_head) {
 }
 
 void selected_rows_copy::run(bool p_is_head_on) {
-    datawindow* dw = page_->dw_1;
+    grid_document& rows = page_->uf_grid_document();
+    grid_cursor& at = page_->uf_grid_cursor();
     long copied = 0;
     long search_start = 0;
     bool nothing_selected = false;
     bool copy_failed = false;
 
-    // The invisible grid, from the description kept when the grid was built; the grid's own
+    // A second document, from the description kept when the grid was built; the grid's own
     // columns when that one cannot take its rows (its columns described otherwise).
-    datawindow ids;
+    grid_document ids;
     const grid_description& stored = page_->uf_get_ds_syntaxfromsql();
-    ids.create(takes_rows_of(stored, *dw) ? stored : dw->plain_description());
+    ids.create(takes_rows_of(stored, rows) ? stored : rows.plain_description());
 
     ui::breather breathe;
     for (;;) {
-        const long row = dw->get_selected_row(search_start);
+        const long row = rows.storage().next_selected(search_start);
         if (row <= 0) {
             nothing_selected = copied == 0;
             break;
         }
         search_start = row;
         ++copied;
-        copy_failed = copy_failed || dw->rows_copy(row, row, ids, copied) != 1;
+        copy_failed = copy_failed || !rows.rows_copy(row, row, ids, copied);
         breathe();
     }
-    const long current = dw->get_row();
+    const long current = at.get_row();
     if (nothing_selected && current > 0) {
-        copy_failed = dw->rows_copy(current, current, ids, 1) != 1;
+        copy_failed = !rows.rows_copy(current, current, ids, 1);
         copied = 1;
-        dw->select_row(current, true);
-        dw->scroll_to_row(current);
+        rows.select_row(current, true);
+        at.scroll_to_row(current);
     }
 
     const QString title = QStringLiteral("選択行コピー");
-    const breathing_save breathing(&ids);
-    if (!copy_failed && ids.save_as(QString(), save_format::clipboard, p_is_head_on, nullptr,
-                                    displayed_headings(*dw)) == 1) {
+    if (!copy_failed &&
+        save_grid_rows(ids, QString(), save_format::clipboard, p_is_head_on, nullptr,
+                       displayed_headings(rows), breathe_while_copying) == 1) {
         ui::message_box(
             title, QString::number(copied) + QStringLiteral("件 クリップボードにコピーしました。"));
     } else {
         ui::message_box(title, QStringLiteral("クリップボードにコピーできませんでした。"));
     }
     if (nothing_selected) {
-        dw->select_row(0, false);
+        rows.select_row(0, false);
     }
-    dw->set_focus();
+    at.set_focus();
 }
 
 void copy_current_column(u_tabpage* page) {
-    datawindow* dw = page->dw_1;
+    const grid_document& rows = page->uf_grid_document();
+    grid_cursor& at = page->uf_grid_cursor();
     int column = 0;
     {
         const ui::hourglass busy;
-        column = dw->get_column();
-        dw->set_selected_range(1, dw->row_count(), column, column);
-        ui::set_clipboard_text(dw->selected_range_text());
+        column = at.get_column();
+        at.set_selected_range(1, rows.row_count(), column, column);
+        ui::set_clipboard_text(rows.range_text(1, rows.row_count(), column, column));
     }
     ui::message_box(
         QStringLiteral("現在列コピー"),
         QString::number(column) + QStringLiteral("列目をクリップボードにコピーしました。"));
-    dw->clear_selected_range();
-    dw->set_focus();
+    at.clear_selected_range();
+    at.set_focus();
 }

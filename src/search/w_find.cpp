@@ -13,9 +13,9 @@
 
 #include "app/constants.h"
 #include "grid/view/datawindow.h"
-#include "platform/ui/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/ui.h"
+#include "platform/units/layout_units.h"
 #include "search/grid_search.h"
 #include "worksheet/u_tabpage.h"
 

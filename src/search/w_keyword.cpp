@@ -14,10 +14,10 @@
 
 #include "app/constants.h"
 #include "app/settings.h"
-#include "platform/ui/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/tab_width.h"
+#include "platform/units/layout_units.h"
 #include "search/keyword_list.h"
 
 using ui::place;

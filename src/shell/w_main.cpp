@@ -24,10 +24,10 @@
 #include "editing/w_clear.h"
 #include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/tab_width.h"
 #include "platform/ui/ui.h"
+#include "platform/units/layout_units.h"
 #include "search/w_find.h"
 #include "search/w_keyword.h"
 #include "shell/kavotapp.h"
@@ -630,11 +630,10 @@ void w_main::close_query() {
         return nullptr;
     };
     if (u_tabpage* page = retrieving_page()) {
-        page->iv_is_in_dbcancel = true;
         QEventLoop until_end;
         connect(page->dw_1, &datawindow::retrieve_end, &until_end, &QEventLoop::quit);
         QTimer::singleShot(30000, &until_end, &QEventLoop::quit);  // a driver that never ends
-        page->dw_1->db_cancel();
+        page->uf_cancel_retrieve();
         if (page->dw_1->is_retrieving()) {
             until_end.exec();
         }

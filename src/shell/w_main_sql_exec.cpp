@@ -47,11 +47,11 @@ void w_main::wf_act_sql_stop() {
         return;
     }
     u_tabpage* page = wf_get_tabpage();
-    if (!wf_is_dwobj_valid() || !is_in_retrieve() || page->iv_is_in_dbcancel) {
+    if (!wf_is_dwobj_valid() || !is_in_retrieve() || page->uf_is_cancelling_retrieve()) {
         return;
     }
     // Only a grid that is retrieving can be cancelled; the flag waits for its retrieve's end.
-    page->iv_is_in_dbcancel = page->dw_1->db_cancel() == 0;
+    page->uf_cancel_retrieve();
 }
 
 bool w_main::wf_dw_change_ok() {

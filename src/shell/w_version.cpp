@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "app/constants.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 
 namespace {
 

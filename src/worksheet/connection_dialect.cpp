@@ -11,7 +11,12 @@ sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, tra
     if (is_oracle_connection(dbms, session)) {
         return sql_dialect::oracle;
     }
+    if (dbms == kavot::dbms_sqlserver) {
+        return sql_dialect::sqlserver;
+    }
     switch (session_product(session)) {
+        case sql_product::sqlserver:
+            return sql_dialect::sqlserver;
         case sql_product::postgresql:
             return sql_dialect::postgresql;
         case sql_product::sqlite:

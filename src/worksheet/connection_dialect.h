@@ -9,8 +9,8 @@ struct ini_settings;
 class transaction;
 
 // The connected database's rules when the settings ask for them, else the plain ones: Oracle
-// for the product chosen in the connection window (`dbms`) or named by the driver, PostgreSQL
-// or SQLite when the driver names it.
+// or SQL Server for the product chosen in the connection window (`dbms`) or named by the
+// driver, PostgreSQL or SQLite when the driver names it.
 sql_dialect connection_dialect(const ini_settings& ini, const QString& dbms, transaction& session);
 
 // Whether the connection is to Oracle: the product chosen in the connection window (`dbms`) or

@@ -12,8 +12,8 @@
 #include "grid/core/grid_literals.h"
 #include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
+#include "platform/units/layout_units.h"
 #include "text/column_headings.h"
 #include "worksheet/sql_filter_text.h"
 #include "worksheet/u_tabpage.h"
@@ -379,6 +379,16 @@ void u_tabpage::ue_editorwanted(long p_row, int p_column) {
 }
 
 // ---- retrieve -----------------------------------------------------------------------------
+
+bool u_tabpage::uf_cancel_retrieve() {
+    iv_is_in_dbcancel = dw_1->db_cancel() == 0;
+    return iv_is_in_dbcancel;
+}
+
+void u_tabpage::uf_clear_grid_notes() {
+    iv_first_edit_note.clear();
+    iv_not_editable_note.clear();
+}
 
 void u_tabpage::ue_retrievestart() {
     if (host_->wf_get_ini().iv_ini_async == QLatin1String("YES")) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "worksheet/client_commands.h"
 #include "worksheet/sql_scanner.h"
 
 namespace {
@@ -159,48 +160,84 @@ namespace {
 
 template <sql_dialect dialect>
 QList<sql_colour_span> colour_spans(QStringView line, sql_line_state& state) {
+    constexpr bool by_dbms = dialect != sql_dialect::standard;
     QList<sql_colour_span> spans;
-    if (sql_is_meta_command<dialect>(line, state.scan)) {
-        spans.append({0, int(line.size()), sql_colour::dropped});
-        return spans;
+    const int line_size = int(line.size());
+    if constexpr (dialect == sql_dialect::postgresql) {
+        if (state.copy_data) {
+            // COPY's data: a text of its own up to its "\." line.
+            state.copy_data = line != u"\\.";
+            spans.append({0, line_size, sql_colour::quoted_text});
+            return spans;
+        }
     }
+    const bool outside = !state.scan.in_quote() && !state.scan.in_comment();
     if constexpr (dialect == sql_dialect::oracle) {
-        if (!state.scan.in_comment() && sql_trim_blanks(line) == u"/") {
+        const QStringView trimmed = sql_trim_blanks(line);
+        if (state.client_line_goes_on ||
+            (outside && !state.words.has_begun() && is_sqlplus_command(trimmed))) {
+            state.client_line_goes_on = sqlplus_command_goes_on(trimmed);
+            // REMARK is SQL*Plus's comment.
+            spans.append(
+                {0, line_size,
+                 is_sqlplus_remark(trimmed) ? sql_colour::line_comment : sql_colour::dropped});
+            return spans;
+        }
+        if (outside && trimmed == u"/") {
             state.words = statement_words();  // the statement, a block or not, ends here
             return spans;
         }
     }
+    if constexpr (dialect == sql_dialect::sqlserver) {
+        if (outside && go_line_count(sql_trim_blanks(line)) > 0)
+            return spans;  // the batch ends here
+    }
     const char16_t* const begin = line.utf16();
     const char16_t* const end = begin + line.size();
-    statement_reader<dialect> reader(state.words);
-    reader.start_line(begin);
+    const char16_t* stop = begin;
     bool statement_ends = false;
-    qsizetype plain_from = 0;  // the plain SQL is read for its keywords in one piece
-    const char16_t* stop = sql_scan_line<dialect>(
-        begin, end, state.scan, [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
-            const bool goes_on = reader.read(kind, from, to);
-            if (kind == sql_span_kind::plain || (kind == sql_span_kind::statement_end && goes_on)) {
-                return true;  // a ";" of a body is plain SQL
-            }
-            add_words(line, plain_from, from - begin, spans);
-            plain_from = to - begin;
-            if (kind == sql_span_kind::statement_end) {
-                statement_ends = true;
-                return false;
-            }
-            if (to > from) {
-                spans.append({int(from - begin), int(to - from), colour_of(kind)});
-            }
-            return true;
-        });
-    add_words(line, plain_from, stop - begin, spans);
+    do {
+        statement_reader<dialect> reader(state.words);
+        const char16_t* const from_here = stop;
+        reader.start_line(from_here);
+        statement_ends = false;
+        qsizetype plain_from = from_here - begin;  // the plain SQL is read for its keywords
+        stop = sql_scan_line<dialect>(
+            from_here, end, state.scan,
+            [&](sql_span_kind kind, const char16_t* from, const char16_t* to) {
+                const bool goes_on = reader.read(kind, from, to);
+                if (kind == sql_span_kind::plain ||
+                    (kind == sql_span_kind::statement_end && goes_on)) {
+                    return true;  // a ";" of a body is plain SQL
+                }
+                add_words(line, plain_from, from - begin, spans);
+                plain_from = to - begin;
+                if (kind == sql_span_kind::statement_end) {
+                    statement_ends = true;
+                    return false;
+                }
+                if (kind == sql_span_kind::client_command) {
+                    statement_ends = psql_command_sends(QStringView(from, to));
+                    spans.append({int(from - begin), int(to - from), sql_colour::dropped});
+                    return false;
+                }
+                if (to > from) {
+                    spans.append({int(from - begin), int(to - from), colour_of(kind)});
+                }
+                return true;
+            });
+        add_words(line, plain_from, stop - begin, spans);
+        if (statement_ends) {
+            if constexpr (dialect == sql_dialect::postgresql)
+                state.copy_data = state.words.copies_from_stdin();
+            state.words = statement_words();  // what follows starts the next statement
+        } else {
+            reader.end_line(end);
+        }
+        // By a database's rules what follows a ";" on its line is the next statement.
+    } while (by_dbms && statement_ends && stop < end && !state.copy_data);
     if (stop < end) {
         spans.append({int(stop - begin), int(end - stop), sql_colour::dropped});
-    }
-    if (statement_ends) {
-        state.words = statement_words();  // the next line starts the next statement
-    } else {
-        reader.end_line(end);
     }
     return spans;
 }

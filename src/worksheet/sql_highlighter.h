@@ -21,7 +21,9 @@ enum class sql_colour {
     quoted_name,
     line_comment,
     block_comment,
-    dropped,  // what the cutter runs none of: after a ";" on its line, a psql command line
+    // What the cutter runs none of: after a ";" on its line (by the plain rules), a client's
+    // command (psql's, SQL*Plus's)
+    dropped,
 };
 
 struct sql_colour_span {
@@ -37,12 +39,14 @@ struct sql_colour_span {
 QList<sql_colour_span> sql_colour_spans(QStringView line, bool& in_comment);
 
 // What a line leaves open for the next: a block comment, a quoted text going on over lines, a
-// statement whose body keeps its ";"s.
+// statement whose body keeps its ";"s, a client's command going on, COPY's data.
 struct sql_line_state {
     bool operator==(const sql_line_state&) const = default;
 
     sql_scan_state scan;
     statement_words words;
+    bool client_line_goes_on = false;  // a SQL*Plus command ending with "-"
+    bool copy_data = false;            // the data lines of a COPY ... FROM STDIN
 };
 
 // The same by the rules of `dialect`; `state` says what the line starts inside and is left

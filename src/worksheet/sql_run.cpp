@@ -55,14 +55,14 @@ void sql_run::run(QString script, bool p_from_editor) {
     const QString whole = settings_.stop_at_failure && p_from_editor ? script : QString();
     while (!stopped_) {
         const qsizetype from = whole.size() - script.size();
-        const QString statement = wf_get_a_sql(script, cut_, ui::process_pending_events);
+        const cut_piece piece = cut_next_piece(script, cut_, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.
         // A lost connection ends it as well: every further statement would fail the same way.
         if (stopped_) {
             break;
         }
         failed_now_ = false;
-        const bool go_on = run_statement(statement);
+        const bool go_on = run_piece(piece);
         if (failed_now_ && settings_.stop_at_failure) {
             if (!whole.isEmpty()) {
                 select_failed_statement(whole, from, whole.size() - script.size());
@@ -124,6 +124,30 @@ void sql_run::cancel() {
 void sql_run::on_session(const std::function<void()>& call) {
     ui::run_off_thread(
         call, [this] { cancel(); }, page_->st_1);
+}
+
+bool sql_run::run_piece(const cut_piece& piece) {
+    const QString client =
+        cut_.dialect == sql_dialect::oracle ? QStringLiteral("SQL*Plus") : QStringLiteral("psql");
+    for (const QString& command : piece.passed_over) {
+        page_->uf_add_msg(QStringLiteral("(%1 のコマンドは実行しません: %2)")
+                              .arg(client, QString(command).replace(u'\n', u' ')));
+    }
+    if (piece.kind == piece_kind::copy_from_stdin) {
+        // The ODBC path has no way to hand COPY its data: the statement alone would wait for it.
+        page_->uf_add_msg(
+            QStringLiteral(
+                "(COPY … FROM stdin はこの接続では実行できません: データ %1行を読み飛ばしました)")
+                .arg(piece.copy_rows));
+        return true;
+    }
+    for (int round = 0; round < piece.runs; ++round) {
+        if (stopped_ || !run_statement(piece.statement) ||
+            (failed_now_ && settings_.stop_at_failure)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 history_entry sql_run::history_of(long rows, const QString& outcome, const QString& error) const {
@@ -220,7 +244,7 @@ bool sql_run::run_statement(const QString& statement) {
         return false;
     }
     if (page_->dw_1->is_retrieving()) {
-        page_->iv_empty_result_note = empty_note;  // told by the retrieve's end
+        page_->uf_set_empty_result_note(empty_note);  // told by the retrieve's end
     } else if (page_->dw_1->row_count() == 0) {
         page_->uf_add_msg(empty_note);
     }
@@ -329,7 +353,7 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
         dw->set_column_tab_order(i, i);
     }
     if (settings_.async) {
-        session_.DBParm = QStringLiteral("Async=1");
+        session_.set_async(true);
     }
 
     const QString& dbms = settings_.dbms;
@@ -338,8 +362,7 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
         dw->set_heading_width(column, units);
         dw->set_column_width(column, units);
     };
-    page_->iv_first_edit_note.clear();
-    page_->iv_not_editable_note.clear();
+    page_->uf_clear_grid_notes();
     if (p_mode == QLatin1String("SELECT")) {
         if (dw->update_table() == QLatin1String("?")) {
             update_table_after_from();
@@ -410,9 +433,9 @@ void sql_run::update_table_after_from() {
     }
     dw->set_update_table(table);
     if (!tables_known) {
-        page_->iv_first_edit_note =
+        page_->uf_set_first_edit_note(
             QStringLiteral("(列の元のテーブルが分かりません：%1 を先頭の列をキーにして更新します)")
-                .arg(table);
+                .arg(table));
     }
 }
 

@@ -63,6 +63,10 @@ class sql_run {
                     const QString& error);
     // Names the table after FROM as the update table of a grid the description gave none.
     void update_table_after_from();
+    // One piece of the cut script: the client commands passed over on the way are logged, a
+    // COPY with its data is refused, a batch runs as often as its GO line says; false ends the
+    // run.
+    bool run_piece(const cut_piece& piece);
     // One statement; false ends the run (a grid was built or refused).
     bool run_statement(const QString& statement);
     // TXGUARD: an UPDATE or DELETE without a WHERE of its own runs only when the user says Yes.

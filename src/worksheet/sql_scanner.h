@@ -2,9 +2,10 @@
 // The lexical rules by which a script is cut into statements, one line at a time: quoted texts
 // and quoted names end on their line, "--" and "//" comment out the rest of the line, a block
 // comment runs over lines, and ";" ends the statement (the rest of its line belongs to none).
-// PostgreSQL's rules add dollar-quoted bodies, quoted texts over line ends (E'...' with its
-// backslash escapes) and nested block comments; SQLite's rules quoted texts and names over line
-// ends (without escapes). The statement cutter and the editor's colouring
+// A database's rules add quoted texts and names over line ends; PostgreSQL's also dollar-quoted
+// bodies, E'...' with its backslash escapes, nested block comments and psql's backslash
+// commands (to the line's end); Oracle's q'[...]' quotes; SQL Server's nested block comments.
+// The statement cutter and the editor's colouring
 // both walk lines with sql_scan_line, so what the editor shows as a comment is exactly what the
 // cutter drops.
 
@@ -17,20 +18,23 @@
 #include "worksheet/sql_dialect.h"
 
 enum class sql_span_kind {
-    plain,          // SQL outside quotes and comments (split where the walk looked closer)
-    quoted_text,    // '…' or a dollar-quoted body (an unclosed quote runs to the line's end)
-    quoted_name,    // "…"
-    line_comment,   // "--" or "//" to the end of the line
-    block_comment,  // "/*" to "*/", or to the end of the line when it goes on
-    statement_end,  // the ";"
+    plain,           // SQL outside quotes and comments (split where the walk looked closer)
+    quoted_text,     // '…' or a dollar-quoted body (an unclosed quote runs to the line's end)
+    quoted_name,     // "…"
+    line_comment,    // "--" or "//" to the end of the line
+    block_comment,   // "/*" to "*/", or to the end of the line when it goes on
+    statement_end,   // the ";"
+    client_command,  // PostgreSQL: a psql command, from its "\" to the end of the line
 };
 
 // What a line leaves open for the next one.
 struct sql_scan_state {
     int comment_depth = 0;  // open block comments (above 1 only where they nest)
-    char16_t quote = 0;     // ', " or $ of a quoted text going on past the line end; 0: none
-    bool escapes = false;   // E'...': a backslash takes the character after it
-    QString tag;            // "$tag$" of a dollar quote (a copy: the text may move meanwhile)
+    // ', " or $ of a quoted text going on past the line end, q of an Oracle q'[...]'; 0: none
+    char16_t quote = 0;
+    bool escapes = false;  // E'...': a backslash takes the character after it
+    // What closes a dollar quote ("$tag$") or a q-quote ("]'"); a copy, as the text may move.
+    QString tag;
 
     bool in_comment() const { return comment_depth > 0; }
     bool in_quote() const { return quote != 0; }
@@ -76,30 +80,31 @@ inline bool is_word_char(char16_t c) {
            ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c >= 0x80;
 }
 
-template <bool dollar>
+template <bool pg>
 bool is_special(char16_t c) {
-    return c == u'\'' || c == u'"' || c == u'-' || c == u'/' || c == u';' || (dollar && c == u'$');
+    return c == u'\'' || c == u'"' || c == u'-' || c == u'/' || c == u';' ||
+           (pg && (c == u'$' || c == u'\\'));
 }
 
 // The first character at or after p that the walk must look at: a quote, "-", "/" or ";"
-// (and "$" where dollar quotes count). Eight characters are compared at a time, as most of a
-// script is plain text.
-template <bool dollar>
+// (and "$" and "\" by PostgreSQL's rules). Eight characters are compared at a time, as most
+// of a script is plain text.
+template <bool pg>
 const char16_t* skip_plain(const char16_t* p, const char16_t* end) {
     using lanes = short __attribute__((vector_size(16)));
     while (end - p >= 8) {
         lanes v;
         std::memcpy(&v, p, sizeof v);
         lanes hit = (v == '\'') | (v == '"') | (v == '-') | (v == '/') | (v == ';');
-        if constexpr (dollar)
-            hit |= v == '$';
+        if constexpr (pg)
+            hit |= (v == '$') | (v == '\\');
         uint64_t half[2];
         std::memcpy(half, &hit, sizeof half);
         if (half[0] | half[1])
             break;
         p += 8;
     }
-    while (p < end && !is_special<dollar>(*p))
+    while (p < end && !is_special<pg>(*p))
         ++p;
     return p;
 }
@@ -107,7 +112,7 @@ const char16_t* skip_plain(const char16_t* p, const char16_t* end) {
 // The position after the end of the open quote of `state` in [from, end), or nullptr.
 inline const char16_t* quote_end(const sql_scan_state& state, const char16_t* from,
                                  const char16_t* end) {
-    if (state.quote == u'$') {
+    if (state.quote == u'$' || state.quote == u'q') {
         const qsizetype at = QStringView(from, end).indexOf(state.tag);
         return at < 0 ? nullptr : from + at + state.tag.size();
     }
@@ -138,6 +143,27 @@ inline const char16_t* dollar_tag_end(const char16_t* p, const char16_t* line_be
     return q < end && *q == u'$' ? q + 1 : nullptr;
 }
 
+// When the "'" at p opens an Oracle q-quote (q'[...]', Q'{...}', Nq'!...!'): the characters that
+// close it; otherwise empty.
+inline QString q_quote_close(const char16_t* p, const char16_t* line_begin, const char16_t* end) {
+    if (p == line_begin || (p[-1] | 0x20) != u'q' || p + 1 >= end)
+        return {};
+    const char16_t* before = p - 1;  // the "q", or the "n" before it
+    if (before > line_begin && (before[-1] | 0x20) == u'n')
+        --before;
+    if (before > line_begin && is_word_char(before[-1]))
+        return {};
+    const char16_t open = p[1];
+    if (open == u' ' || open == u'\t')
+        return {};
+    const char16_t close = open == u'['   ? u']'
+                           : open == u'{' ? u'}'
+                           : open == u'(' ? u')'
+                           : open == u'<' ? u'>'
+                                          : open;
+    return QString(QChar(close)) + u'\'';
+}
+
 inline sql_span_kind kind_of_quote(char16_t quote) {
     return quote == u'"' ? sql_span_kind::quoted_name : sql_span_kind::quoted_text;
 }
@@ -149,7 +175,7 @@ inline sql_span_kind kind_of_quote(char16_t quote) {
 template <sql_dialect dialect>
 const char16_t* sql_comment_end(const char16_t* from, const char16_t* end, sql_scan_state& state) {
     using namespace sql_scan_detail;
-    if constexpr (dialect == sql_dialect::postgresql) {
+    if constexpr (comments_nest(dialect)) {
         return nested_comment_end(from, end, state.comment_depth);
     } else {
         const char16_t* close = find_comment_end(from, end);
@@ -168,16 +194,6 @@ inline QStringView sql_trim_blanks(QStringView line) {
     while (e > b && (line[e - 1] == u' ' || line[e - 1] == u'\t'))
         --e;
     return line.sliced(b, e - b);
-}
-
-// Whether the line is one the cutter passes over whole as a command of psql's rather than SQL.
-template <sql_dialect dialect>
-bool sql_is_meta_command(QStringView line, const sql_scan_state& state) {
-    if constexpr (dialect != sql_dialect::postgresql) {
-        return false;
-    } else {
-        return !state.in_quote() && !state.in_comment() && sql_trim_blanks(line).startsWith(u'\\');
-    }
 }
 
 // Walks the line [begin, end) (without its line end) by the rules of `dialect`. `state` says
@@ -215,13 +231,29 @@ const char16_t* sql_scan_line(const char16_t* begin, const char16_t* end, sql_sc
     }
     const char16_t* plain_from = p;
     while ((p = skip_plain<pg>(p, end)) < end) {
-        if (p > plain_from)
-            on_span(sql_span_kind::plain, plain_from, p);
-        plain_from = p;  // what is no span below goes on as plain SQL from here
         const char16_t c = *p;
+        QString q_close;  // an Oracle q-quote's closing characters; its span starts at the "q"
+        if constexpr (dialect == sql_dialect::oracle) {
+            if (c == u'\'')
+                q_close = q_quote_close(p, begin, end);
+        }
+        const char16_t* span_from = q_close.isEmpty() ? p : p - 1;
+        if (span_from > plain_from)
+            on_span(sql_span_kind::plain, plain_from, span_from);
+        plain_from = span_from;           // what is no span below goes on as plain SQL from here
         const char16_t* after = nullptr;  // the end of the span found at p, if any
         sql_span_kind kind = sql_span_kind::plain;
-        if (c == u'\'' || c == u'"') {
+        if (!q_close.isEmpty()) {
+            kind = sql_span_kind::quoted_text;
+            sql_scan_state quoted{0, u'q', false, std::move(q_close)};
+            after = quote_end(quoted, p + 2, end);
+            if (!after) {
+                state = std::move(quoted);
+                on_span(kind, span_from, end);
+                return end;
+            }
+            p = span_from;
+        } else if (c == u'\'' || c == u'"') {
             kind = kind_of_quote(c);
             if constexpr (long_quotes) {
                 // Quoted text may run over lines; PostgreSQL's E'...' has backslash escapes.
@@ -252,12 +284,15 @@ const char16_t* sql_scan_line(const char16_t* begin, const char16_t* end, sql_sc
                 on_span(kind, p, end);
                 return end;
             }
+        } else if (pg && c == u'\\') {
+            on_span(sql_span_kind::client_command, p, end);
+            return end;
         } else if ((c == u'-' || c == u'/') && p + 1 < end && p[1] == c) {
             on_span(sql_span_kind::line_comment, p, end);
             return end;
         } else if (c == u'/' && p + 1 < end && p[1] == u'*') {
             kind = sql_span_kind::block_comment;
-            if constexpr (pg) {
+            if constexpr (comments_nest(dialect)) {
                 state.comment_depth = 1;
                 after = nested_comment_end(p + 2, end, state.comment_depth);
             } else {

@@ -2,6 +2,7 @@
 // Cutting the editor text into statements, and flattening a statement into one line.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "worksheet/sql_dialect.h"
@@ -23,6 +24,28 @@ struct cut_options {
 // The same cut by the rules of `options`; the standard dialect cuts exactly as above.
 QString wf_get_a_sql(QString& p_mysql, const cut_options& options,
                      const std::function<void()>& breathe = {});
+
+enum class piece_kind {
+    statement,
+    // PostgreSQL's COPY ... FROM STDIN with the script's lines after it up to "\." as its data.
+    copy_from_stdin,
+};
+
+// What the next cut takes from a script by a database's rules.
+struct cut_piece {
+    piece_kind kind = piece_kind::statement;
+    QString statement;  // as wf_get_a_sql returns it (may be empty)
+    QString copy_data;  // copy_from_stdin: the data lines, each ended by LF, without "\."
+    qsizetype copy_rows = 0;
+    // The client's own command lines passed over on the way (psql's "\..." commands,
+    // SQL*Plus commands), as written.
+    QStringList passed_over;
+    int runs = 1;  // SQL Server's "GO n": how often the batch runs
+};
+
+// The next piece of p_mysql by the rules of `options`, as wf_get_a_sql cuts it.
+cut_piece cut_next_piece(QString& p_mysql, const cut_options& options,
+                         const std::function<void()>& breathe = {});
 
 // Every CR LF and every TAB outside quoted texts and names replaced by a blank, then the blanks
 // around it removed. Quoted texts and names, as the rules of `options` read them, stay byte for

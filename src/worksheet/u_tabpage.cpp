@@ -21,9 +21,9 @@
 #include "app/constants.h"
 #include "app/settings.h"
 #include "grid/view/datawindow.h"
-#include "platform/ui/layout_units.h"
 #include "platform/ui/qt_color.h"
 #include "platform/ui/ui.h"
+#include "platform/units/layout_units.h"
 #include "worksheet/editor_text.h"
 #include "worksheet/worksheet_host.h"
 
@@ -335,11 +335,19 @@ QString u_tabpage::uf_get_msg() const {
     return editor_text(mle_1);
 }
 
-void u_tabpage::uf_add_msg_dw_update() {
+void u_tabpage::uf_add_msg_dw_update(const grid_update_counts& p_counts) {
     uf_add_msg(QStringLiteral(" > ﾃﾞｰﾀｳｨﾝﾄﾞｳ"));
-    uf_add_msg(" > UPDATE " + QString::number(iv_updatedrows));
-    uf_add_msg(" > INSERT " + QString::number(iv_insertedrows));
-    uf_add_msg(" > DELETE " + QString::number(iv_deletedrows));
+    uf_add_msg(" > UPDATE " + QString::number(p_counts.updated));
+    uf_add_msg(" > INSERT " + QString::number(p_counts.inserted));
+    uf_add_msg(" > DELETE " + QString::number(p_counts.deleted));
+}
+
+grid_document& u_tabpage::uf_grid_document() const {
+    return dw_1->document();
+}
+
+grid_cursor& u_tabpage::uf_grid_cursor() const {
+    return *dw_1;
 }
 
 QString u_tabpage::uf_get_sql() const {

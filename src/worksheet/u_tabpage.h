@@ -12,6 +12,9 @@
 #include "worksheet/history_entry.h"
 
 class datawindow;
+class grid_cursor;
+class grid_document;
+struct grid_update_counts;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -47,9 +50,9 @@ class u_tabpage : public QWidget {
     void uf_add_msg_after_retrieve(const QString& p_str);
     // The message log's text, lines ended by CR LF.
     QString uf_get_msg() const;
-    // The counts of the last grid update: " > ﾃﾞｰﾀｳｨﾝﾄﾞｳ", " > UPDATE n", " > INSERT n",
+    // The counts of a grid update: " > ﾃﾞｰﾀｳｨﾝﾄﾞｳ", " > UPDATE n", " > INSERT n",
     // " > DELETE n".
-    void uf_add_msg_dw_update();
+    void uf_add_msg_dw_update(const grid_update_counts& p_counts);
 
     // The SQL editor's text, lines ended by CR LF.
     QString uf_get_sql() const;
@@ -75,6 +78,10 @@ class u_tabpage : public QWidget {
 
     // Whether the result grid has a description (a statement built it).
     bool uf_is_dwobj_valid() const;
+    // The result grid's data, and the place the user works at in it: what the commands on the
+    // worksheet's rows hold.
+    grid_document& uf_grid_document() const;
+    grid_cursor& uf_grid_cursor() const;
 
     // ---- the grid's elements, marks and mouse and keys (grid_interaction.cpp) ----
     // Element names of the grid: entry i (from 1) is the heading label of column i.
@@ -111,6 +118,15 @@ class u_tabpage : public QWidget {
     // The user is about to edit a cell: the status line says why one cannot be edited, and the
     // first edit of a grid writes its note (iv_first_edit_note).
     void ue_editorwanted(long p_row, int p_column);
+    // Stops the grid's running retrieve; its end then logs the cancel. False when none runs.
+    bool uf_cancel_retrieve();
+    bool uf_is_cancelling_retrieve() const { return iv_is_in_dbcancel; }
+    // The notes of the grid a statement builds: both cleared for a new grid, then the first
+    // edit's (what the update cannot know about its table) and an empty result's, which the
+    // running retrieve's end writes when it read no row.
+    void uf_clear_grid_notes();
+    void uf_set_first_edit_note(const QString& p_note) { iv_first_edit_note = p_note; }
+    void uf_set_empty_result_note(const QString& p_note) { iv_empty_result_note = p_note; }
     void ue_retrievestart();
     void ue_retrieverows(long p_first, long p_last);
     void ue_retrieveend(long p_rows);
@@ -144,10 +160,6 @@ class u_tabpage : public QWidget {
     // The reason the status line shows after the row position, until the cell is left.
     QString iv_not_editable_note;
     bool iv_is_in_dbcancel = false;
-    // Statements of the last grid update that reached the database without an error, by kind.
-    long iv_updatedrows = 0;
-    long iv_insertedrows = 0;
-    long iv_deletedrows = 0;
     bool iv_is_column_order = false;
     bool iv_is_column_upper = false;
 

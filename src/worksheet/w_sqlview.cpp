@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "platform/ui/layout_units.h"
 #include "platform/ui/place.h"
 #include "platform/ui/ui.h"
+#include "platform/units/layout_units.h"
 #include "worksheet/editor_text.h"
 
 using ui::place;

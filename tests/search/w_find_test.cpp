@@ -15,7 +15,7 @@
 
 #include "app/constants.h"
 #include "editing/w_clear.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "search/w_find.h"
 #include "shell/m_menu.h"
 #include "worksheet/run_fixture.h"

@@ -14,7 +14,7 @@
 #include "app/constants.h"
 #include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 #include "shell/m_menu.h"
 #include "shell/shell_fixture.h"
 #include "support/databases.h"

@@ -52,3 +52,111 @@ TEST_F(cut_by_dbms, as_oracle_a_slash_line_ends_the_statement_only_with_the_key_
 }
 
 }  // namespace
+
+namespace {
+
+// A piece of a plain dump: COPY's data holds an apostrophe, which by the plain rules would open
+// a text running over everything after it.
+const QString dump_script =
+    "CREATE TABLE d (a int, b text);\r\n"
+    "COPY public.d (a, b) FROM stdin;\r\n"
+    "1\tit's\r\n"
+    "2\tx; y\r\n"
+    "\\.\r\n"
+    "CREATE INDEX d_a ON d (a);\r\n"
+    "INSERT INTO d VALUES (3, 'z');\r\n";
+
+TEST_F(cut_by_dbms, copy_from_stdin_is_refused_with_its_data_and_the_script_goes_on) {
+    window->iv_ini.iv_ini_cut_by_dbms = "YES";
+    test_support::scripted_boxes boxes;
+    type_and_run(dump_script);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text.toStdString();
+    EXPECT_EQ(log(),
+              "CREATE...完了\r\n"
+              "(COPY … FROM stdin はこの接続では実行できません: データ 2行を読み飛ばしました)\r\n"
+              "CREATE...完了\r\n"
+              "INSERT...完了 1件\r\n");
+    type_and_run("SELECT count(*) AS n FROM pg_indexes WHERE indexname = 'd_a'");
+    EXPECT_EQ(rows_of(grid()), QStringList{"1"});
+}
+
+TEST_F(cut_by_dbms, psql_lines_are_logged_and_g_sends_the_statement_before_it) {
+    window->iv_ini.iv_ini_cut_by_dbms = "YES";
+    test_support::scripted_boxes boxes;
+    type_and_run(
+        "CREATE TABLE r (x int); CREATE TABLE r2 (x int);\r\n"
+        "CREATE RULE k AS ON INSERT TO r DO ALSO (INSERT INTO r2 VALUES (new.x); "
+        "INSERT INTO r2 VALUES (new.x + 1));\r\n"
+        "INSERT INTO r VALUES (1) \\g\r\n"
+        "\\copy r from 'r.csv'\r\n");
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text.toStdString();
+    EXPECT_EQ(log(),
+              "CREATE...完了\r\nCREATE...完了\r\nCREATE...完了\r\nINSERT...完了 1件\r\n"
+              "(psql のコマンドは実行しません: \\copy r from 'r.csv')\r\n");
+    // The comment leaves a blank: "2 - -1", not "2 --1 ..." with the rest a comment.
+    type_and_run("SELECT 2 -/**/-1 AS x, count(*) AS n FROM r2");
+    EXPECT_EQ(rows_of(grid()), QStringList{"3|2"});
+}
+
+// Connected as "Oracle" to PostgreSQL: what is no SQL*Plus line reaches the database.
+TEST_F(cut_by_dbms, as_oracle_sqlplus_lines_are_passed_over_and_logged) {
+    sqlca().disconnect();
+    connect_as(kavot::dbms_oracle, db);
+    window->iv_ini.iv_ini_cut_by_dbms = "YES";
+    test_support::scripted_boxes boxes;
+    type_and_run(
+        "SET SERVEROUTPUT ON\r\nPROMPT don't stop\r\nWHENEVER SQLERROR EXIT\r\n"
+        "CREATE TABLE o (x varchar(9))\r\n/\r\nINSERT INTO o VALUES ('a;\r\nb');\r\n");
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text.toStdString();
+    EXPECT_EQ(log(),
+              "(SQL*Plus のコマンドは実行しません: SET SERVEROUTPUT ON)\r\n"
+              "(SQL*Plus のコマンドは実行しません: PROMPT don't stop)\r\n"
+              "(SQL*Plus のコマンドは実行しません: WHENEVER SQLERROR EXIT)\r\n"
+              "CREATE...完了\r\nINSERT...完了 1件\r\n");
+    type_and_run("SELECT count(*) AS n FROM o WHERE x LIKE 'a;%b'");
+    EXPECT_EQ(rows_of(grid()), QStringList{"1"});  // the text over two lines, whole
+}
+
+// Connected as "SQLServer" to PostgreSQL: a batch goes whole, its ";"s in it, as often as GO says.
+TEST_F(cut_by_dbms, as_sql_server_a_batch_runs_whole_as_often_as_its_go_line_says) {
+    sqlca().disconnect();
+    connect_as(kavot::dbms_sqlserver, db);
+    window->iv_ini.iv_ini_cut_by_dbms = "YES";
+    test_support::scripted_boxes boxes;
+    type_and_run(
+        "CREATE TABLE g (x int)\r\nGO\r\n"
+        "INSERT INTO g VALUES (1); INSERT INTO g VALUES (2);\r\ngo 2\r\n"
+        "SELECT count(*) AS n FROM g");
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text.toStdString();
+    EXPECT_EQ(rows_of(grid()), QStringList{"4"});
+}
+
+class cut_by_dbms_on_sqlite : public run_test {};
+
+TEST_F(cut_by_dbms_on_sqlite, a_trigger_body_runs_whole_only_with_the_key_on) {
+    const auto sqlite = test_support::make_sqlite_database();
+    connect_as(kavot::dbms_other, sqlite);
+    window->iv_ini.iv_ini_readonly = "NO";
+    const QString script =
+        "CREATE TABLE IF NOT EXISTS a (x INTEGER); CREATE TABLE IF NOT EXISTS b (y INTEGER);\r\n"
+        "CREATE TRIGGER IF NOT EXISTS t AFTER INSERT ON a BEGIN\r\n"
+        "  INSERT INTO b VALUES (new.x);\r\n"
+        "  INSERT INTO b VALUES (new.x * 10);\r\n"
+        "END;\r\n"
+        "INSERT INTO a VALUES (4);\r\n";
+    {
+        // By the plain rules the body's head fails, the rest of the first line is dropped.
+        test_support::scripted_boxes boxes({1, 1, 1});
+        type_and_run(script);
+        EXPECT_FALSE(boxes.shown().empty());
+        EXPECT_TRUE(log().startsWith("CREATE...完了\r\nCREATE...エラー")) << log().toStdString();
+    }
+    window->iv_ini.iv_ini_cut_by_dbms = "YES";
+    test_support::scripted_boxes boxes;
+    type_and_run(script);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text.toStdString();
+    type_and_run("SELECT group_concat(y) AS ys FROM b");
+    EXPECT_EQ(rows_of(grid()), QStringList{"4,40"});
+}
+
+}  // namespace

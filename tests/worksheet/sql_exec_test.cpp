@@ -6,7 +6,7 @@
 #include <QTableView>
 
 #include "app/constants.h"
-#include "grid/core/grid_widths.h"
+#include "grid/view/grid_widths.h"
 #include "shell/m_menu.h"
 #include "worksheet/run_fixture.h"
 

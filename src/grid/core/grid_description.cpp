@@ -9,7 +9,7 @@
 #include "grid/core/grid_update.h"
 #include "platform/session/odbc_diag.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 
 QStringList grid_description::element_names() const {
     QStringList names;

@@ -6,9 +6,202 @@
 #include <QEvent>
 
 #include "grid/core/grid_literals.h"
+#include "grid/core/grid_retriever.h"
 #include "grid/core/grid_rows.h"
 #include "grid/core/grid_update_run.h"
 #include "platform/session/sqlca.h"
+
+QString database_error_title() {
+    return QStringLiteral("データベースエラー");
+}
+
+QString database_error_text(long code, const QString& text) {
+    return QStringLiteral("SQLDBCode = %1\r\n%2").arg(code).arg(text);
+}
+
+QString grid_update_failure::title() const {
+    return from == origin::description ? QStringLiteral("データウィンドウエラー")
+                                       : database_error_title();
+}
+
+QString grid_update_failure::message() const {
+    return from == origin::description ? text : database_error_text(code, text);
+}
+
+grid_document::grid_document() = default;
+
+grid_document::~grid_document() {
+    if (sync_loop_ != nullptr) {
+        sync_loop_->quit();  // a synchronous retrieve waiting in it returns -1
+    }
+    retriever_.reset();  // cancels and waits for a running fetch
+    retired_.reset();
+}
+
+// ---- description --------------------------------------------------------------------------
+
+bool grid_document::create(const grid_description& description) {
+    if (description.empty()) {
+        return false;
+    }
+    give_up_retrieve();  // a handler may build a new grid while rows still arrive
+    observer_->rows_resetting();
+    description_ = description;
+    if (description_.headings.size() != description_.columns.size()) {
+        description_.headings.resize(description_.columns.size());
+    }
+    storage_.reset_columns(description_);
+    held_rows_ = 0;
+    observer_->rows_reset();
+    return true;
+}
+
+void grid_document::remove_description() {
+    give_up_retrieve();
+    observer_->rows_resetting();
+    description_ = grid_description();
+    storage_.reset({});
+    held_rows_ = 0;
+    observer_->rows_reset();
+}
+
+grid_description grid_document::plain_description() const {
+    grid_description d = description_;
+    d.heading_style = grid_style();
+    d.column_style = grid_style();
+    for (grid_heading& h : d.headings) {
+        h.background = d.heading_style.background;
+    }
+    for (grid_column& c : d.columns) {
+        c.background = d.column_style.background;
+        c.row_rule = {};
+    }
+    return d;
+}
+
+// ---- rows ---------------------------------------------------------------------------------
+
+bool grid_document::set_item(long row, int column, const QVariant& value) {
+    if (!storage_.set_item(row, column, value)) {
+        return false;
+    }
+    observer_->cell_changed(row, column);
+    return true;
+}
+
+long grid_document::insert_row(long before) {
+    if (!can_add_rows()) {
+        return -1;
+    }
+    const long at = (before <= 0 || before > row_count()) ? row_count() + 1 : before;
+    observer_->rows_inserting(at, at);
+    storage_.insert_row(at);
+    observer_->rows_inserted(at, at);
+    return at;
+}
+
+bool grid_document::delete_row(long row) {
+    if (row < 1 || row > row_count() || retrieving_) {
+        return false;
+    }
+    observer_->rows_removing(row, row);
+    storage_.delete_row(row);
+    observer_->rows_removed(row, row);
+    return true;
+}
+
+bool grid_document::select_row(long row, bool on) {
+    if (row < 0 || row > row_count()) {
+        return false;
+    }
+    storage_.select_row(row, on);
+    observer_->selection_changed();
+    return true;
+}
+
+append_result grid_document::append_texts(const std::vector<QStringList>& rows) {
+    if (!can_add_rows()) {
+        return {};
+    }
+    // The rows are converted first, so the observer hears of exactly the rows added.
+    grid_storage added(description_);
+    append_result result = ::append_texts(added, rows);
+    if (result.appended > 0) {
+        const long first = row_count() + 1;
+        const long last = first + result.appended - 1;
+        observer_->rows_inserting(first, last);
+        storage_.append(added);
+        observer_->rows_inserted(first, last);
+    }
+    for (cell_error& e : result.errors) {
+        e.row = row_count() + (e.row - result.appended);
+    }
+    return result;
+}
+
+bool grid_document::rows_copy(long first, long last, grid_document& target, long before) const {
+    if (first < 1 || last < first || last > row_count() ||
+        target.column_count() != column_count()) {
+        return false;
+    }
+    for (int c = 1; c <= column_count(); ++c) {
+        if (target.storage_.kind(c) != storage_.kind(c)) {
+            return false;
+        }
+    }
+    for (long r = first; r <= last; ++r) {
+        const long at = target.insert_row(before <= 0 ? 0 : before + (r - first));
+        for (int c = 1; c <= column_count(); ++c) {
+            // The stored value itself: a date-time keeps its microseconds.
+            target.storage_.copy_item(at, c, storage_, r);
+        }
+        target.observer_->row_changed(at);
+    }
+    return true;
+}
+
+// ---- save ---------------------------------------------------------------------------------
+
+QStringList grid_document::headings(const QStringList& given) const {
+    QStringList headings = given;
+    for (int c = int(headings.size()) + 1; c <= column_count(); ++c) {
+        headings << description_.columns[c - 1].dbname;
+    }
+    return headings;
+}
+
+bool grid_document::save(const QString& path, save_format format, bool heading,
+                         const QStringList& headings, save_report& report,
+                         const save_options& options) const {
+    return save_rows(storage_, headings, heading, format, path, report, options);
+}
+
+QString grid_document::range_text(long first_row, long last_row, int first_column,
+                                  int last_column) const {
+    QString out;
+    if (first_column < 1) {
+        return out;
+    }
+    last_row = std::min(last_row, row_count());
+    last_column = std::min(last_column, column_count());
+    for (long r = first_row; r >= 1 && r <= last_row; ++r) {
+        for (int c = first_column; c <= last_column; ++c) {
+            if (c > first_column) {
+                out += u'\t';
+            }
+            append_text_field(out, storage_.value(r, c), save_format::clipboard);
+        }
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString grid_document::rows_text(bool heading, const QStringList& headings,
+                                 const save_options& options) const {
+    return ::rows_text(storage_, headings, heading, options);
+}
+
+// ---- update -------------------------------------------------------------------------------
 
 bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
     if (session_ == nullptr || !has_description()) {
@@ -23,6 +216,11 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
                                counts[int(grid_statement_kind::delete_row)]});
         return ok;
     };
+    if (retrieving_) {  // the connection is the fetch's until it ends
+        listener.failed({grid_update_failure::origin::description, -1,
+                         QStringLiteral("データベースから読込中です")});
+        return finish(false);
+    }
     if (!listener.ready_to_update()) {
         return finish(false);
     }
@@ -105,22 +303,19 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
         counts[kind] += sent.counts[kind];
     }
     ok = !listener_stopped && !sent.stopped && sent.result == send_result::sent;
-    if (!sent.stopped) {  // a stop by the user needs no message
-        switch (sent.result) {
-            case send_result::sent:
-                break;
-            case send_result::failed:
-                listener.failed({grid_update_failure::origin::database, session_->SQLCode,
-                                 session_->SQLErrText});
-                break;
-            case send_result::wrong_rows:
-                // One row, no more and no less: else someone changed it since the retrieve, or
-                // the key does not single it out.
-                listener.failed(
-                    {grid_update_failure::origin::database, -1,
-                     affected_rows_error(session_->SQLNRows) + "\r\n" + sent.statement.sql});
-                break;
-        }
+    if (!sent.stopped && sent.result != send_result::sent) {  // a stop needs no message
+        // One row, no more and no less: else someone changed it since the retrieve, or the key
+        // does not single it out.
+        const grid_update_failure failure =
+            sent.result == send_result::failed
+                ? grid_update_failure{grid_update_failure::origin::database, session_->SQLCode,
+                                      session_->SQLErrText}
+                : grid_update_failure{
+                      grid_update_failure::origin::database, -1,
+                      affected_rows_error(session_->SQLNRows) + "\r\n" + sent.statement.sql};
+        session_->SQLCode = -1;  // the session tells the grid's failure as its own
+        session_->SQLErrText = failure.text;
+        listener.failed(failure);
     }
     update_stopped_ = sent.stopped;
     if (ok && reset_flags) {

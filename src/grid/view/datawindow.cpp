@@ -7,14 +7,12 @@
 #include <QSplitter>
 
 #include "grid/core/cell_value.h"
-#include "grid/core/grid_fetch.h"
-#include "grid/core/grid_retriever.h"
 #include "grid/core/grid_save.h"
-#include "grid/core/grid_widths.h"
 #include "grid/view/grid_view.h"
+#include "grid/view/grid_widths.h"
 #include "platform/session/sqlca.h"
-#include "platform/ui/layout_units.h"
 #include "platform/ui/ui.h"
+#include "platform/units/layout_units.h"
 
 namespace {
 
@@ -79,14 +77,12 @@ datawindow::datawindow(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
     setFocusProxy(left_);
+    document_.set_observer(this);
 }
 
 datawindow::~datawindow() {
-    if (sync_loop_ != nullptr) {
-        sync_loop_->quit();  // a synchronous retrieve waiting in it returns -1
-    }
-    retriever_.reset();  // cancels and waits for a running fetch
-    retired_.reset();
+    document_.give_up_retrieve();  // a synchronous retrieve waiting returns -1
+    document_.set_observer(nullptr);
     // The views ask this object for cells and headings until they are gone: remove them while
     // it is still whole.
     delete splitter_;
@@ -95,37 +91,20 @@ datawindow::~datawindow() {
 }
 
 int datawindow::create(const grid_description& description) {
-    if (description.empty()) {
+    if (!document_.create(description)) {
         return -1;
     }
-    give_up_retrieve();  // a handler may build a new grid while rows still arrive
-    model_->reset_begin();
-    document_.description() = description;
-    if (document_.description().headings.size() != document_.description().columns.size()) {
-        document_.description().headings.resize(document_.description().columns.size());
-    }
     set_default_widths(document_.description());
-    document_.storage().reset_columns(document_.description());
-    held_rows_ = 0;
-    current_row_ = 0;
     current_column_ = 1;
     clear_selected_range();
-    model_->reset_end();
     apply_layout();
     apply_pointers();
     return 1;
 }
 
 void datawindow::remove_description() {
-    give_up_retrieve();
-    model_->reset_begin();
-    document_.description() = grid_description();
-    document_.storage().reset({});
-    held_rows_ = 0;
-    current_row_ = 0;
+    document_.remove_description();
     current_column_ = 0;
-    range_first_row_ = range_last_row_ = 0;
-    model_->reset_end();
     // The heading row goes with the description: no empty band of the old grid's height.
     for (grid_view* view : {left_, right_}) {
         view->header()->setMinimumHeight(0);
@@ -133,18 +112,129 @@ void datawindow::remove_description() {
     }
 }
 
-grid_description datawindow::plain_description() const {
-    grid_description d = document_.description();
-    d.heading_style = grid_style();
-    d.column_style = grid_style();
-    for (grid_heading& h : d.headings) {
-        h.background = d.heading_style.background;
+// ---- what the document tells ----------------------------------------------------------------
+
+void datawindow::rows_resetting() {
+    model_->reset_begin();
+}
+
+void datawindow::rows_reset() {
+    current_row_ = 0;
+    range_first_row_ = range_last_row_ = 0;
+    model_->reset_end();
+}
+
+void datawindow::rows_inserting(long first, long last) {
+    syncing_current_ = true;  // the views must not move the current row themselves
+    model_->insert_begin(int(first - 1), int(last - 1));
+}
+
+void datawindow::rows_inserted(long first, long last) {
+    model_->insert_end();
+    syncing_current_ = false;
+    if (current_row_ >= first) {
+        move_current_silently(current_row_ + (last - first + 1));  // the same row, further down
     }
-    for (grid_column& c : d.columns) {
-        c.background = d.column_style.background;
-        c.row_rule = {};
+}
+
+void datawindow::rows_removing(long first, long last) {
+    current_before_removal_ = current_row_;
+    if (current_row_ >= first && current_row_ <= last) {
+        delete_editor_text();
     }
-    return d;
+    syncing_current_ = true;
+    model_->remove_begin(int(first - 1), int(last - 1));
+}
+
+void datawindow::rows_removed(long first, long last) {
+    model_->remove_end();
+    syncing_current_ = false;
+    // The row after a removed current row takes its place; rows above keep theirs.
+    const long current = current_before_removal_;
+    const long count = last - first + 1;
+    long next = current > last ? current - count : std::min(current, first);
+    next = std::min(next, row_count());
+    if (current >= first && current <= last) {
+        current_row_ = -1;  // the row is another one now: tell the handlers
+        set_current(next, std::max(1, current_column_), true);
+    } else {
+        move_current_silently(next);
+    }
+}
+
+void datawindow::cell_changed(long row, int column) {
+    model_->cell_changed(int(row - 1), column - 1);
+    if (row == current_row_ && column == current_column_) {
+        if (auto* edit = qobject_cast<QLineEdit*>(delegate_->editor())) {
+            edit->setText(document_.storage().item_text(row, column));
+        }
+    }
+}
+
+void datawindow::row_changed(long row) {
+    model_->row_changed(int(row - 1));
+}
+
+void datawindow::selection_changed() {
+    left_->viewport()->update();
+    right_->viewport()->update();
+}
+
+void datawindow::retrieve_started() {
+    emit retrieve_start();
+}
+
+void datawindow::rows_retrieved(long first, long last) {
+    const std::uint64_t generation = document_.retrieve_generation();
+    // A handler may remove the description while the rows are announced: stop at once then.
+    for (long r = first; r <= last && document_.retrieving(generation); ++r) {
+        emit retrieve_row(r);
+    }
+    if (!document_.retrieving(generation)) {
+        return;
+    }
+    emit retrieve_rows(first, last);
+    if (!document_.retrieving(generation)) {
+        return;
+    }
+    if (first == 1) {
+        set_current(1, std::max(1, current_column_), true, false);
+    }
+}
+
+void datawindow::retrieve_ended() {
+    const retrieve_outcome& outcome = document_.last_retrieve();
+    if (outcome.code != 0 && !outcome.cancelled) {
+        report_db_error(outcome.code, outcome.text);
+    }
+    if (row_count() > 0 && current_row_ == 0) {
+        set_current(1, std::max(1, current_column_), true, false);
+    }
+    emit retrieve_end(document_.storage().row_count());
+}
+
+bool datawindow::report_db_error(long code, const QString& text) {
+    int answer = 0;
+    emit db_error(code, text, &answer);
+    if (answer != 0) {
+        return false;
+    }
+    ui::message_box(database_error_title(), database_error_text(code, text), ui::icon::stop);
+    return true;
+}
+
+// ---- retrieve -------------------------------------------------------------------------------
+
+long datawindow::retrieve() {
+    if (!document_.can_retrieve()) {
+        return -1;
+    }
+    accept_text();
+    return document_.retrieve();
+}
+
+int datawindow::db_cancel() {
+    return document_.cancel_retrieve() ? 0 : -1;
 }
 
 void datawindow::apply_layout() {
@@ -307,57 +397,19 @@ void datawindow::set_null_marker(const QString& text) {
 }
 
 int datawindow::set_item(long row, int column, const QVariant& value) {
-    if (!document_.storage().set_item(row, column, value)) {
-        return -1;
-    }
-    model_->cell_changed(int(row - 1), column - 1);
-    if (row == current_row_ && column == current_column_) {
-        if (auto* edit = qobject_cast<QLineEdit*>(delegate_->editor())) {
-            edit->setText(document_.storage().item_text(row, column));
-        }
-    }
-    return 1;
+    return document_.set_item(row, column, value) ? 1 : -1;
 }
 
 long datawindow::insert_row(long before) {
-    if (!has_description() || retrieving_) {
+    if (!document_.can_add_rows()) {
         return -1;
     }
     accept_text();
-    const long at = (before <= 0 || before > row_count()) ? row_count() + 1 : before;
-    syncing_current_ = true;  // the views must not move the current row themselves
-    model_->insert_begin(int(at - 1), int(at - 1));
-    document_.storage().insert_row(at);
-    model_->insert_end();
-    syncing_current_ = false;
-    if (current_row_ >= at) {
-        move_current_silently(current_row_ + 1);  // the same row, one further down
-    }
-    return at;
+    return document_.insert_row(before);
 }
 
 int datawindow::delete_row(long row) {
-    if (row < 1 || row > row_count() || retrieving_) {
-        return -1;
-    }
-    if (row == current_row_) {
-        delete_editor_text();
-    }
-    // The row after a deleted current row takes its place; rows above keep theirs.
-    long next = current_row_ > row ? current_row_ - 1 : current_row_;
-    syncing_current_ = true;
-    model_->remove_begin(int(row - 1), int(row - 1));
-    document_.storage().delete_row(row);
-    model_->remove_end();
-    syncing_current_ = false;
-    next = std::min(next, row_count());
-    if (row == current_row_) {
-        current_row_ = -1;  // the row is another one now: tell the handlers
-        set_current(next, std::max(1, current_column_), true);
-    } else {
-        move_current_silently(next);
-    }
-    return 1;
+    return document_.delete_row(row) ? 1 : -1;
 }
 
 void datawindow::move_current_silently(long row) {
@@ -377,61 +429,20 @@ void datawindow::delete_editor_text() {
     }
 }
 
-void datawindow::reset_update() {
-    document_.storage().reset_update();
-}
-
 append_result datawindow::append_texts(const std::vector<QStringList>& rows) {
-    if (!has_description() || retrieving_) {
+    if (!document_.can_add_rows()) {
         return {};
     }
     accept_text();
-    // The rows are converted first, so the views hear of exactly the rows added.
-    grid_storage added(document_.description());
-    append_result result = ::append_texts(added, rows);
-    if (result.appended > 0) {
-        const long before = row_count();
-        syncing_current_ = true;
-        model_->insert_begin(int(before), int(before + result.appended - 1));
-        document_.storage().append(added);
-        model_->insert_end();
-        syncing_current_ = false;
-    }
-    for (cell_error& e : result.errors) {
-        e.row = row_count() + (e.row - result.appended);
-    }
-    return result;
+    return document_.append_texts(rows);
 }
 
 int datawindow::rows_copy(long first, long last, datawindow& target, long before) const {
-    if (first < 1 || last < first || last > row_count() ||
-        target.column_count() != column_count()) {
-        return -1;
-    }
-    for (int c = 1; c <= column_count(); ++c) {
-        if (target.document_.storage().kind(c) != document_.storage().kind(c)) {
-            return -1;
-        }
-    }
-    for (long r = first; r <= last; ++r) {
-        const long at = target.insert_row(before <= 0 ? 0 : before + (r - first));
-        for (int c = 1; c <= column_count(); ++c) {
-            // The stored value itself: a date-time keeps its microseconds.
-            target.document_.storage().copy_item(at, c, document_.storage(), r);
-        }
-        target.model_->row_changed(int(at - 1));
-    }
-    return 1;
+    return document_.rows_copy(first, last, target.document_, before) ? 1 : -1;
 }
 
 int datawindow::select_row(long row, bool on) {
-    if (row < 0 || row > row_count()) {
-        return -1;
-    }
-    document_.storage().select_row(row, on);
-    left_->viewport()->update();
-    right_->viewport()->update();
-    return 1;
+    return document_.select_row(row, on) ? 1 : -1;
 }
 
 // ---- edit ---------------------------------------------------------------------------------
@@ -540,20 +551,6 @@ void datawindow::clear_selected_range() {
     range_first_column_ = range_last_column_ = 0;
     left_->viewport()->update();
     right_->viewport()->update();
-}
-
-QString datawindow::selected_range_text() const {
-    QString out;
-    for (long r = range_first_row_; r >= 1 && r <= range_last_row_; ++r) {
-        for (int c = range_first_column_; c <= range_last_column_; ++c) {
-            if (c > range_first_column_) {
-                out += u'\t';
-            }
-            append_text_field(out, document_.storage().value(r, c), save_format::clipboard);
-        }
-        out += QStringLiteral("\r\n");
-    }
-    return out;
 }
 
 int datawindow::horizontal_split() const {

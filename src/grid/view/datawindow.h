@@ -1,7 +1,9 @@
 #pragma once
-// The result grid: a document (grid_document.h: the description, its rows, the session and the
-// update) shown in a Qt view with headings, two horizontal panes, in-place editing and the
-// notifications the windows handle.
+// The result grid: a document (grid_document.h: the description, its rows, the session, the
+// retrieve, update, import and save) shown in a Qt view with headings, two horizontal panes,
+// in-place editing, the current cell and the selected range, and the notifications the windows
+// handle. The functions on rows and data forward to the document, after taking the open edit
+// where the user's typing must count.
 //
 // Rows and columns count from 1; 0 means none. Positions and sizes are layout units
 // (4 units = 1 pixel). Notifications are Qt signals; those the handler answers carry an
@@ -20,18 +22,12 @@
 #include <QWidget>
 #include <memory>
 
+#include "grid/core/grid_cursor.h"
 #include "grid/core/grid_description.h"
 #include "grid/core/grid_document.h"
-#include "grid/core/grid_import.h"
-#include "grid/core/grid_rows.h"
-#include "grid/core/grid_update.h"
 
 class transaction;
 class QSplitter;
-enum class save_format : int;
-struct save_report;
-class QEventLoop;
-class grid_retriever;
 
 namespace grid_internal {
 class grid_model;
@@ -40,7 +36,7 @@ class grid_header;
 class grid_delegate;
 }  // namespace grid_internal
 
-class datawindow : public QWidget {
+class datawindow : public QWidget, public grid_cursor, private grid_document_observer {
     Q_OBJECT
 
   public:
@@ -55,7 +51,10 @@ class datawindow : public QWidget {
     bool has_description() const { return !document_.description().empty(); }
     const grid_description& description() const { return document_.description(); }
     // The same columns without presentation (default font and colours), for a second grid.
-    grid_description plain_description() const;
+    grid_description plain_description() const { return document_.plain_description(); }
+    // The data the grid shows, for the commands that work on it.
+    grid_document& document() { return document_; }
+    const grid_document& document() const { return document_; }
     QString select_text() const { return document_.description().select; }
     // TAB-separated element names: heading labels first in column order, then the columns.
     QString objects() const { return document_.description().element_names().join('\t'); }
@@ -69,18 +68,13 @@ class datawindow : public QWidget {
     // and the end arrive as notifications. -1 when not bound, not built or already retrieving.
     // Notification handlers may use the session and the grid again.
     long retrieve();
-    bool is_retrieving() const { return retrieving_; }
+    bool is_retrieving() const { return document_.is_retrieving(); }
     // How the last retrieve ended, for the retrieve_end handler: a failure after some rows
     // leaves a result that is not whole.
-    struct retrieve_outcome {
-        long code = 0;  // 0, or the database's error code
-        QString text;   // the database's error text
-        bool cancelled = false;
-        bool connection_lost = false;  // the failure was the end of the connection
-    };
-    const retrieve_outcome& last_retrieve() const { return last_retrieve_; }
+    using retrieve_outcome = ::retrieve_outcome;
+    const retrieve_outcome& last_retrieve() const { return document_.last_retrieve(); }
     // Whether the last retrieve ended on a database error (not on a cancel).
-    bool retrieve_failed() const { return last_retrieve_.code != 0 && !last_retrieve_.cancelled; }
+    bool retrieve_failed() const { return document_.retrieve_failed(); }
     // Asks the running retrieve to stop (SQLCancel); the rows read so far stay. 0 when asked.
     int db_cancel();
     // Sends one statement per deleted, changed and inserted row (grid_update.h), each through
@@ -98,19 +92,19 @@ class datawindow : public QWidget {
     static constexpr int progress_millis = grid_document::progress_millis;
 
     // ---- rows and cells ----
-    long row_count() const { return document_.storage().row_count() - held_rows_; }
+    long row_count() const { return document_.row_count(); }
     int column_count() const { return document_.storage().column_count(); }
-    long get_row() const { return current_row_; }
+    long get_row() const override { return current_row_; }
     // The column of the last mouse press on a heading or a cell; 0 when it hit neither.
     int get_clicked_column() const { return clicked_column_; }
-    int get_column() const { return current_column_; }
-    int set_row(long row);        // 1, or -1 when out of range
-    int set_column(int column);   // 1, or -1 when out of range
-    int scroll_to_row(long row);  // past the end: the last row
-    void set_redraw(bool on);
+    int get_column() const override { return current_column_; }
+    int set_row(long row) override;        // 1, or -1 when out of range
+    int set_column(int column);            // 1, or -1 when out of range
+    int scroll_to_row(long row) override;  // past the end: the last row
+    void set_redraw(bool on) override;
     // Gives the grid the keyboard focus: the current cell's editor when it is editable and was
     // moved to (not the first cell a retrieve picked, which waits for the user to edit it).
-    void set_focus();
+    void set_focus() override;
 
     // A text NULL cells show, grey and italic, in place of nothing ("" shows them empty). Only
     // the panes show it: values, exports, copies and the editor keep the NULL.
@@ -131,7 +125,7 @@ class datawindow : public QWidget {
     row_state get_item_status(long row) const { return document_.storage().state(row); }
     long modified_count() const { return document_.storage().modified_count(); }
     long deleted_count() const { return document_.storage().deleted_count(); }
-    void reset_update();
+    void reset_update() { document_.reset_update(); }
     // The rows, states and values without the widget (grid_values.h: texts; grid_rows.h:
     // row_cursor).
     const grid_storage& storage() const { return document_.storage(); }
@@ -149,37 +143,24 @@ class datawindow : public QWidget {
 
     // ---- the current cell's edit ----
     QString get_text() const;
-    int set_text(const QString& text);
+    int set_text(const QString& text) override;
     // Selects `length` characters from position `start` (from 1); length 0 puts the caret.
     int select_text(int start, int length);
     int selected_start() const;   // caret or selection start, from 1
     int selected_length() const;  // 0 when nothing is selected
     // Validates and stores the edit text: 1 when stored (or nothing to store), -1 rejected.
-    int accept_text();
+    int accept_text() override;
 
-    // ---- import (datawindow_import.cpp) ----
-    // Appends the rows of tab-separated text after the others, reading from line `first_line`
-    // (from 1; 2 skips a heading line). The rows added, 0 when there were none, or a negative
-    // code of grid_import.h; a line that fails adds nothing at all and import_failure() names
-    // it. The new rows reach the database at the next update.
+    // ---- import (grid_document.h) ----
     long import_string(const QString& text, long first_line = 1,
-                       grid_import::quoting mode = grid_import::quoting::tab_text);
-    // A .txt file in cp932 (-8 for another extension, -5 when it cannot be opened or read).
-    long import_file(const QString& path, long first_line = 1);
-    // The clipboard's text (0 when it holds none).
-    long import_clipboard(long first_line = 1);
-    const grid_import::failure& import_failure() const { return import_failure_; }
-    // The empty fields the last import_string/file/clipboard made NULL in text columns: tab text
-    // writes an empty text and NULL alike, so each may have been an empty text.
-    long import_nulled_texts() const { return nulled_texts_; }
-    // For an import that reads its own lines (the CSV command): converts one row of fields and
-    // holds it back after the others, not yet a row of the grid (false when a field is refused:
-    // import_failure() names it, and the row is not held); announce_held_rows() makes the rows
-    // held so far the grid's, in one announcement, and returns their count. `empty_texts`: the
-    // fields that are empty texts, not NULL (see append_text_row).
-    bool hold_import_row(const std::vector<QStringView>& fields,
-                         const std::vector<std::size_t>& empty_texts);
-    long announce_held_rows();
+                       grid_import::quoting mode = grid_import::quoting::tab_text) {
+        return document_.import_string(text, first_line, mode);
+    }
+    long import_file(const QString& path, long first_line = 1) {
+        return document_.import_file(path, first_line);
+    }
+    const grid_import::failure& import_failure() const { return document_.import_failure(); }
+    long import_nulled_texts() const { return document_.import_nulled_texts(); }
 
     // ---- attributes ----
     int column_width(int column) const;
@@ -227,21 +208,16 @@ class datawindow : public QWidget {
     void set_update_where(int mode) { document_.description().update_where = mode; }
 
     // Selected data range (not the row selection): rows first..last of one column range.
-    void set_selected_range(long first_row, long last_row, int first_column, int last_column);
-    void clear_selected_range();
+    void set_selected_range(long first_row, long last_row, int first_column,
+                            int last_column) override;
+    void clear_selected_range() override;
     bool has_selected_range() const { return range_first_row_ > 0; }
     // The values of the range: a line per row, the columns separated by TAB, each value a
     // tab-text field (a TAB or line break in it stays inside its field).
-    QString selected_range_text() const;
-
-    // ---- save as (datawindow_save.cpp) ----
-    // Writes every row, after a heading line when `heading`, to a file (an empty name: the grid
-    // asks the user for one) or to the clipboard. The heading line holds `headings`, a text a
-    // column, or when none are given each column's database name. 1 when written, 0 when the
-    // user cancelled the dialog, -1 when it failed; `report` tells why, and what the format
-    // could not carry. save_progress reports the rows written every so often.
-    int save_as(const QString& file, save_format format, bool heading,
-                save_report* report = nullptr, const QStringList& headings = {});
+    QString selected_range_text() const {
+        return document_.range_text(range_first_row_, range_last_row_, range_first_column_,
+                                    range_last_column_);
+    }
 
     // Horizontal split (0: one pane) and the scroll position of each pane, in layout units.
     int horizontal_split() const;
@@ -302,11 +278,23 @@ class datawindow : public QWidget {
     void key(int key, Qt::KeyboardModifiers modifiers);
     // Something dragged from another control was dropped on the grid (its object name).
     void drop(const QString& source);
-    // While save_as writes: the rows written so far, every so often.
-    void save_progress(long rows);
 
   private:
     friend class datawindow_update_listener;
+    // What the document tells of its rows and its retrieve.
+    void rows_resetting() override;
+    void rows_reset() override;
+    void rows_inserting(long first, long last) override;
+    void rows_inserted(long first, long last) override;
+    void rows_removing(long first, long last) override;
+    void rows_removed(long first, long last) override;
+    void cell_changed(long row, int column) override;
+    void row_changed(long row) override;
+    void selection_changed() override;
+    void retrieve_started() override;
+    void rows_retrieved(long first, long last) override;
+    void retrieve_ended() override;
+
     void apply_layout();  // widths, fonts, row height into the views
     void apply_pointers();
     // `edit`: the cell's editor opens; a retrieve's first cell waits for the user instead.
@@ -315,30 +303,13 @@ class datawindow : public QWidget {
     void delete_editor_text();
     void move_current_silently(long row);  // the views follow, no notification  // the editor shows
                                            // the cell's stored value again
-    void finish_retrieve(std::uint64_t generation, long code, const QString& text, bool cancelled);
-    void give_up_retrieve();  // cancels a running retrieve and drops what it still sends
-    void append_batch(std::uint64_t generation, const grid_storage& rows);
-    void drain_batches(std::uint64_t generation);  // takes what the fetch thread queued
-    // The fetch thread's call of drain_batches, queued by name and without arguments: nothing
-    // made on the fetch thread is read here (ThreadSanitizer cannot see the locks of Qt's event
-    // queue and would take it for a race). A call that comes late, from a retrieve given up,
-    // takes the running retrieve's batches, which its own call would take as well.
-    Q_INVOKABLE void drain_posted_batches() { drain_batches(generation_); }
     bool report_db_error(long code, const QString& text);  // true when a box was shown
     QString element_at(const QWidget* source, const QPoint& pos, long* row) const;
     bool column_ok(int column) const { return column >= 1 && column <= column_count(); }
-    long import_records(grid_import::record_reader& reader, long first_line);
-    // Converts one record into the storage after the others and holds it there; false (and
-    // nothing held) when a field is refused. `empty_texts` and `nulled_texts` as append_text_row
-    // takes them.
-    bool hold_row(const QStringView* fields, std::size_t count,
-                  const std::vector<std::size_t>* empty_texts, long* nulled_texts);
 
     grid_document document_;
     long current_row_ = 0;
     int current_column_ = 0;
-    bool retrieving_ = false;
-    std::uint64_t generation_ = 0;  // of the running retrieve; late batches of older ones drop
     bool redraw_ = true;
     bool in_item_error_ = false;
     int last_click_answer_ = 0;
@@ -349,9 +320,6 @@ class datawindow : public QWidget {
     bool edit_current_ = false;        // the current cell takes its editor with the focus
     QString null_marker_;
     QString pending_text_;
-    grid_import::failure import_failure_;  // of the last import
-    long held_rows_ = 0;     // imported rows at the storage's end that no view has been told of
-    long nulled_texts_ = 0;  // of the last import_records
     long range_first_row_ = 0, range_last_row_ = 0;
     int range_first_column_ = 0, range_last_column_ = 0;
 
@@ -360,9 +328,5 @@ class datawindow : public QWidget {
     grid_internal::grid_view* left_ = nullptr;   // the only pane when not split
     grid_internal::grid_view* right_ = nullptr;  // shown when split
     grid_internal::grid_delegate* delegate_ = nullptr;
-    std::unique_ptr<grid_retriever> retriever_;
-    std::unique_ptr<grid_retriever> retired_;  // ended, its thread finishing
-    retrieve_outcome last_retrieve_;
-    QEventLoop* sync_loop_ = nullptr;  // where a synchronous retrieve waits
-    long sync_result_ = 0;             // what the synchronous retrieve returns
+    long current_before_removal_ = 0;  // the current row while rows are being removed
 };

@@ -2,7 +2,7 @@
 // order and colours, read from and written to the description and shown in the views.
 #include "grid/view/datawindow.h"
 #include "grid/view/grid_view.h"
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 
 using namespace grid_internal;
 

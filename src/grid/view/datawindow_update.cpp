@@ -12,14 +12,7 @@ class datawindow_update_listener final : public grid_update_listener {
     datawindow_update_listener(datawindow& grid, bool accept) : grid_(grid), accept_(accept) {}
 
     void update_started() override { emit grid_.update_start(); }
-    bool ready_to_update() override {
-        if (grid_.retrieving_) {  // the connection is the fetch's until it ends
-            ui::message_box(QStringLiteral("データウィンドウエラー"),
-                            QStringLiteral("データベースから読込中です"), ui::icon::stop);
-            return false;
-        }
-        return !accept_ || grid_.accept_text() == 1;
-    }
+    bool ready_to_update() override { return !accept_ || grid_.accept_text() == 1; }
     preview_answer preview(grid_statement_kind kind, long row, QString& sql) override {
         preview_answer answer = preview_answer::send;
         emit grid_.sql_preview(kind, row, &sql, &answer);
@@ -31,7 +24,7 @@ class datawindow_update_listener final : public grid_update_listener {
     void progress(long sent) override { emit grid_.update_progress(sent); }
     void failed(const grid_update_failure& failure) override {
         if (failure.from == grid_update_failure::origin::description) {
-            ui::message_box(QStringLiteral("データウィンドウエラー"), failure.text, ui::icon::stop);
+            ui::message_box(failure.title(), failure.message(), ui::icon::stop);
         } else {
             grid_.report_db_error(failure.code, failure.text);
         }

@@ -2,8 +2,8 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "grid/core/grid_widths.h"
-#include "platform/ui/layout_units.h"
+#include "grid/view/grid_widths.h"
+#include "platform/units/layout_units.h"
 
 int column_width_units(const grid_font& font, int chars) {
     QFont qfont(font.face.isEmpty() ? QFont().family() : font.face);

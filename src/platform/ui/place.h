@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "platform/ui/layout_units.h"
+#include "platform/units/layout_units.h"
 
 namespace ui {
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -79,10 +78,11 @@ class grid_cell_look : public ::testing::Test {
     }
     // What the clipboard copy and a CSV file hold of every row.
     std::pair<QString, QByteArray> exported() {
-        EXPECT_EQ(grid.save_as(QString(), save_format::clipboard, true), 1);
-        const QString copied = QGuiApplication::clipboard()->text();
+        const QStringList headings = grid.document().headings({});
+        const QString copied = grid.document().rows_text(true, headings, {});
         const QString file = folder_.filePath("rows.csv");
-        EXPECT_EQ(grid.save_as(file, save_format::csv, true), 1);
+        save_report report;
+        EXPECT_TRUE(grid.document().save(file, save_format::csv, true, headings, report, {}));
         QFile csv(file);
         EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
         return {copied, csv.readAll()};

@@ -14,9 +14,9 @@
 
 #include "grid/core/grid_rows.h"
 #include "grid/core/grid_values.h"
-#include "grid/core/grid_widths.h"
 #include "grid/view/datawindow.h"
-#include "platform/ui/layout_units.h"
+#include "grid/view/grid_widths.h"
+#include "platform/units/layout_units.h"
 #include "support/scripted_ui.h"
 
 namespace {

@@ -300,10 +300,10 @@ TEST_P(grid_import_test, files_in_cp932_with_either_line_end_and_files_that_cann
 
 TEST_P(grid_import_test, the_clipboard_rows_are_read_like_a_text) {
     ui::set_clipboard_text("ID\r\n1\t\t\tx\r\n2\r\n");
-    EXPECT_EQ(grid_.import_clipboard(2), 2);
+    EXPECT_EQ(grid_.import_string(ui::clipboard_text(), 2), 2);
     EXPECT_EQ(added(), (QStringList{"1|<null>|<null>|x|<null>|<null>|<null>", "2" + nulls6}));
     ui::set_clipboard_text(QString());
-    EXPECT_EQ(grid_.import_clipboard(1), 0);
+    EXPECT_EQ(grid_.import_string(ui::clipboard_text(), 1), 0);
 }
 
 TEST_P(grid_import_test, a_grid_without_columns_takes_no_rows) {

@@ -1,6 +1,6 @@
 // The grid's save-as, read back with readers that share nothing with the writers: CSV and tab
 // text through an RFC 4180 parser and Qt's cp932 decoder, workbooks unzipped and parsed as XML,
-// the clipboard through Qt's clipboard.
+// the clipboard's field quoting.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -556,83 +556,6 @@ TEST_F(grid_save, a_replaced_file_keeps_its_permissions) {
         save_rows(tricky_rows(), headings, true, save_format::excel, path("shared.xlsx"), report));
     EXPECT_EQ(QFile::permissions(path("shared.xlsx")), before);
     EXPECT_TRUE(read_workbook(path("shared.xlsx")).ok);
-}
-
-// ---- the grid's operation: dialog, heading of database names, clipboard ---------------------
-
-class grid_save_as : public grid_save {
-  protected:
-    void SetUp() override {
-        grid_description d;
-        for (int i = 0; i < 3; ++i) {
-            grid_column c;
-            c.name = QStringLiteral("c%1").arg(i + 1);
-            c.dbname = QStringLiteral("t.c%1").arg(i + 1);
-            c.kind = i == 1 ? value_kind::integer : value_kind::text;
-            c.type = i == 1 ? "long" : "char(20)";
-            d.columns << c;
-            d.headings << grid_heading{c.name + "_t", c.name, 0, 0, 16777215, {}};
-        }
-        ASSERT_EQ(grid.create(d), 1);
-        for (long r = 1; r <= 2; ++r) {
-            grid.insert_row(0);
-            grid.set_item(r, 1, QStringLiteral("x\ty%1").arg(r));
-            grid.set_item(r, 2, qlonglong(r * 10));
-            grid.set_item(r, 3, QStringLiteral("\"q\""));
-        }
-    }
-    datawindow grid;
-};
-
-TEST_F(grid_save_as, the_clipboard_gets_tab_text_with_the_database_names_as_heading) {
-    ASSERT_EQ(grid.save_as(QString(), save_format::clipboard, true), 1);
-    bool ok = false;
-    const QList<QStringList> records =
-        parse_delimited(QGuiApplication::clipboard()->text(), u'\t', &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(records,
-              (QList<QStringList>{
-                  {"t.c1", "t.c2", "t.c3"}, {"x\ty1", "10", "\"q\""}, {"x\ty2", "20", "\"q\""}}));
-    ASSERT_EQ(grid.save_as(QString(), save_format::clipboard, false), 1);
-    EXPECT_EQ(parse_delimited(QGuiApplication::clipboard()->text(), u'\t').size(), 2);
-}
-
-TEST_F(grid_save_as, an_empty_name_asks_with_the_formats_own_dialog_and_a_cancel_writes_nothing) {
-    struct {
-        save_format format;
-        const char* suffix;
-    } cases[] = {
-        {save_format::excel, "xlsx"}, {save_format::csv, "csv"}, {save_format::text, "txt"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.suffix);
-        test_support::scripted_file_dialogs dialogs({QString(), path(QString("out.") + c.suffix)});
-        EXPECT_EQ(grid.save_as(QString(), c.format, true), 0);
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        save_report report;
-        EXPECT_EQ(grid.save_as(QString(), c.format, true, &report), 1);
-        EXPECT_EQ(report.rows, 2);
-        EXPECT_TRUE(QFile::exists(path(QString("out.") + c.suffix)));
-        ASSERT_EQ(dialogs.shown().size(), 2u);
-        const ui::file_dialog_request& request = dialogs.shown()[0];
-        EXPECT_TRUE(request.save);
-        EXPECT_EQ(request.title, "名前を付けて保存");
-        EXPECT_EQ(request.default_suffix, c.suffix);
-        EXPECT_TRUE(request.filter.contains(QString("(*.") + c.suffix + ")"));
-        // The next dialog opens in the folder of the file saved last.
-        EXPECT_EQ(dialogs.shown()[1].initial_path, dialogs.shown()[0].initial_path);
-        QFile::remove(path(QString("out.") + c.suffix));
-    }
-    test_support::scripted_file_dialogs dialogs({QString()});
-    grid.save_as(QString(), save_format::csv, true);
-    EXPECT_EQ(dialogs.shown()[0].initial_path, QDir(folder.path()).absolutePath());
-}
-
-TEST_F(grid_save_as, a_grid_without_a_description_saves_nothing) {
-    datawindow empty;
-    save_report report;
-    EXPECT_EQ(empty.save_as(path("x.csv"), save_format::csv, true, &report), -1);
-    EXPECT_FALSE(QFile::exists(path("x.csv")));
-    EXPECT_FALSE(report.error.isEmpty());
 }
 
 }  // namespace

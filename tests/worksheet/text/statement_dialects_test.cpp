@@ -100,12 +100,165 @@ TEST(StatementDialects, OracleRunsPlsqlBlocksToTheirSlashLine) {
         {"plain statements and a type spec cut at ';'",
          {"CREATE TYPE pt AS OBJECT (x NUMBER);", "CREATE TABLE t (a NUMBER); SELECT 1 FROM DUAL;",
           "SELECT 2", "/"},
-         {"CREATE TYPE pt AS OBJECT (x NUMBER)", "CREATE TABLE t (a NUMBER)", "SELECT 2"}},
+         {"CREATE TYPE pt AS OBJECT (x NUMBER)", "CREATE TABLE t (a NUMBER)", "SELECT 1 FROM DUAL",
+          "SELECT 2"}},
         {"a ';' in a text or comment of a block",
          {"BEGIN", "  x := 'a;/'; /* ; */", "END;", "/"},
          {"BEGIN\r\nx := 'a;/'; \r\nEND;"}},
     };
     expect_cuts(std::begin(cases), std::end(cases), sql_dialect::oracle);
+}
+
+// Every piece of a script as the run takes it: "skip <command>" for each client command passed
+// over, then the statement (with " x<n>" for a batch that runs n times), or "copy <statement>"
+// with its data rows.
+QStringList pieces_of(const QStringList& lines, sql_dialect dialect) {
+    QString rest = lines.join("\r\n") + "\r\n;\r\n";
+    QStringList out;
+    while (!rest.isEmpty()) {
+        const cut_piece piece = cut_next_piece(rest, cut_options{dialect});
+        for (const QString& command : piece.passed_over)
+            out << "skip " + command;
+        if (piece.kind == piece_kind::copy_from_stdin) {
+            out << "copy " + piece.statement + " | " + piece.copy_data;
+        } else if (!piece.statement.isEmpty()) {
+            out << piece.statement + (piece.runs > 1 ? QString(" x%1").arg(piece.runs) : "");
+        }
+    }
+    return out;
+}
+
+struct client_case {
+    const char* what;
+    sql_dialect dialect;
+    QStringList lines;
+    QStringList pieces;
+};
+
+// A case for each kind of script the databases' own clients cut otherwise than the plain rules,
+// and the same scripts by the plain rules, as without CUT_BY_DBMS.
+TEST(StatementDialects, CutAsEachDatabasesClientCuts) {
+    const client_case cases[] = {
+        {"Oracle: SQL*Plus lines before a block are passed over, each on its own (REM, a comment, "
+         "without a word)",
+         sql_dialect::oracle,
+         {"SET SERVEROUTPUT ON",
+          "REM don't mind",
+          "PROMPT Installing 'pkg",
+          "DEFINE x = 1",
+          "set define off",
+          "WHENEVER SQLERROR EXIT SQL.SQLCODE",
+          "@other.sql",
+          "@@more",
+          "SPOOL out.log",
+          "COLUMN a FORMAT a10",
+          "col b -",
+          "  heading 'B'",
+          "SHOW ERRORS",
+          "EXEC proc(1);",
+          "CREATE OR REPLACE PACKAGE BODY k AS",
+          "  PROCEDURE q IS BEGIN NULL; END;",
+          "END;",
+          "/",
+          "sho err",
+          "SET TRANSACTION READ ONLY;",
+          "spool off"},
+         {"skip SET SERVEROUTPUT ON", "skip PROMPT Installing 'pkg", "skip DEFINE x = 1",
+          "skip set define off", "skip WHENEVER SQLERROR EXIT SQL.SQLCODE", "skip @other.sql",
+          "skip @@more", "skip SPOOL out.log", "skip COLUMN a FORMAT a10",
+          "skip col b -\nheading 'B'", "skip SHOW ERRORS", "skip EXEC proc(1);",
+          "CREATE OR REPLACE PACKAGE BODY k AS\r\nPROCEDURE q IS BEGIN NULL; END;\r\nEND;",
+          "skip sho err", "SET TRANSACTION READ ONLY", "skip spool off"}},
+        {"Oracle: a SQL*Plus word inside a statement is SQL",
+         sql_dialect::oracle,
+         {"UPDATE t", "SET a = 1;", "SELECT 1 FROM DUAL;"},
+         {"UPDATE t\r\nSET a = 1", "SELECT 1 FROM DUAL"}},
+        {"Oracle: q-quotes and texts over lines are kept exactly",
+         sql_dialect::oracle,
+         {"BEGIN", "  l := q'[it's /*+ FULL(t) */ -- no]' || Q'{a;b}' || nq'!x'!';",
+          "  s := 'SELECT /*+ INDEX(t) */ *", "  FROM t WHERE c = '''||l_card||'''';", "END;", "/",
+          "SELECT q'<;>' FROM DUAL;"},
+         {"BEGIN\r\nl := q'[it's /*+ FULL(t) */ -- no]' || Q'{a;b}' || nq'!x'!';\r\n"
+          "s := 'SELECT /*+ INDEX(t) */ *\r\n  FROM t WHERE c = '''||l_card||'''';\r\nEND;",
+          "SELECT q'<;>' FROM DUAL"}},
+        {"SQL Server: a GO line ends the batch, sent whole with its ';'s",
+         sql_dialect::sqlserver,
+         {"CREATE PROCEDURE p AS", "BEGIN", "  SELECT 1; SELECT 2;", "END", "GO", "PRINT 'GO",
+          "GO'", "go", "INSERT INTO t VALUES (1); -- x", "GO 3", "GOTO done; done:", "  Go -- last",
+          "SELECT 3"},
+         {"CREATE PROCEDURE p AS\r\nBEGIN\r\nSELECT 1; SELECT 2;\r\nEND", "PRINT 'GO\r\nGO'",
+          "INSERT INTO t VALUES (1);  x3", "GOTO done; done:", "SELECT 3"}},
+        {"SQLite: a trigger's body runs whole, to the ';' after its END",
+         sql_dialect::sqlite,
+         {"CREATE TRIGGER t1 AFTER INSERT ON a BEGIN", "  UPDATE a SET n = 1;",
+          "  SELECT CASE WHEN new.x THEN 1 END;", "  INSERT INTO b VALUES ('END;');", "END;",
+          "CREATE TEMP TRIGGER t2 DELETE ON a BEGIN DELETE FROM b; END; SELECT 1;"},
+         {"CREATE TRIGGER t1 AFTER INSERT ON a BEGIN\r\nUPDATE a SET n = 1;\r\nSELECT CASE WHEN "
+          "new.x THEN 1 END;\r\nINSERT INTO b VALUES ('END;');\r\nEND",
+          "CREATE TEMP TRIGGER t2 DELETE ON a BEGIN DELETE FROM b; END", "SELECT 1"}},
+        {"PostgreSQL: COPY FROM stdin takes its data lines up to \\.",
+         sql_dialect::postgresql,
+         {"COPY public.t (a, b) FROM stdin;", "1\tit's", "2\t-- no; comment", "\\.",
+          "CREATE INDEX i ON t (a);"},
+         {"copy COPY public.t (a, b) FROM stdin | 1\tit's\n2\t-- no; comment\n",
+          "CREATE INDEX i ON t (a)"}},
+        {"PostgreSQL: a COPY to stdout or from a file has no data lines",
+         sql_dialect::postgresql,
+         {"COPY t TO stdout;", "COPY t FROM '/tmp/stdin';", "SELECT 1;"},
+         {"COPY t TO stdout", "COPY t FROM '/tmp/stdin'", "SELECT 1"}},
+        {"PostgreSQL: parentheses keep their ';'",
+         sql_dialect::postgresql,
+         {"CREATE RULE r AS ON INSERT TO v DO INSTEAD (", "  INSERT INTO a VALUES (new.x);",
+          "  INSERT INTO b VALUES (new.x)", ");", "SELECT 1;"},
+         {"CREATE RULE r AS ON INSERT TO v DO INSTEAD (\r\nINSERT INTO a VALUES (new.x);\r\n"
+          "INSERT INTO b VALUES (new.x)\r\n)",
+          "SELECT 1"}},
+        {"a removed block comment leaves a blank",
+         sql_dialect::postgresql,
+         {"SELECT 2 -/**/-1 AS x, 3;", "SELECT a/* b */, c /* d */ FROM t;"},
+         {"SELECT 2 - -1 AS x, 3", "SELECT a , c  FROM t"}},
+        {"a second statement on a line runs",
+         sql_dialect::postgresql,
+         {"begin; alter table t add c int; -- both", "SELECT 1; /* x */ SELECT 2;"},
+         {"begin", "alter table t add c int", "SELECT 1", " SELECT 2"}},
+        {"SQLite: BEGIN of a transaction is no block",
+         sql_dialect::sqlite,
+         {"BEGIN TRANSACTION;", "CREATE TABLE a (x);", "COMMIT;"},
+         {"BEGIN TRANSACTION", "CREATE TABLE a (x)", "COMMIT"}},
+        {"SQLite runs a second statement on a line too",
+         sql_dialect::sqlite,
+         {"DELETE FROM a; DELETE FROM b;"},
+         {"DELETE FROM a", "DELETE FROM b"}},
+        {"psql: \\g and its kin send the statement before them; other commands are passed over",
+         sql_dialect::postgresql,
+         {"SELECT 1 AS x \\gset", "SELECT 2", "\\g", "SELECT 'a' \\gexec", "\\if :x",
+          "\\copy t from 'f.csv'", "\\endif", "SELECT :x;", "SELECT 3 \\echo hi", ";"},
+         {"SELECT 1 AS x ", "skip \\gset", "SELECT 2", "SELECT 'a' ", "skip \\gexec",
+          "skip \\if :x", "skip \\copy t from 'f.csv'", "skip \\endif", "SELECT :x",
+          "skip \\echo hi", "SELECT 3 "}},
+        {"plain: SQL*Plus lines are glued to the statement",
+         sql_dialect::standard,
+         {"SET SERVEROUTPUT ON", "BEGIN NULL; END;", "/"},
+         {"SET SERVEROUTPUT ON\r\nBEGIN NULL", "/"}},
+        {"plain: GO is no separator",
+         sql_dialect::standard,
+         {"SELECT 1", "GO", "SELECT 2;"},
+         {"SELECT 1\r\nGO\r\nSELECT 2"}},
+        {"plain: a trigger is cut at its first ';'",
+         sql_dialect::standard,
+         {"CREATE TRIGGER t AFTER INSERT ON a BEGIN DELETE FROM b; END;"},
+         {"CREATE TRIGGER t AFTER INSERT ON a BEGIN DELETE FROM b"}},
+        {"plain: COPY data is SQL, parentheses keep nothing, a comment leaves nothing, the rest "
+         "of a line after ';' is dropped",
+         sql_dialect::standard,
+         {"COPY t FROM stdin;", "1", "\\.", "DO INSTEAD (a; b);", "SELECT 2 -/**/-1; SELECT 3;"},
+         {"COPY t FROM stdin", "1\r\n\\.\r\nDO INSTEAD (a", "SELECT 2 --1"}},
+    };
+    for (const client_case& c : cases) {
+        EXPECT_EQ(pieces_of(c.lines, c.dialect).join("\n|").toStdString(),
+                  c.pieces.join("\n|").toStdString())
+            << c.what;
+    }
 }
 
 // The standard dialect is the plain cutter: these pieces cut by the plain rules.

@@ -1,10 +1,10 @@
-// The grid's "save as": its own save dialog, the heading line of database names, the writers of
-// grid_save and the clipboard.
+// The save dialog of each format, the clipboard's copy and the file writers of the document.
+#include "exchange/grid_save_as.h"
+
 #include <QDir>
 #include <QFileInfo>
 
-#include "grid/core/grid_save.h"
-#include "grid/view/datawindow.h"
+#include "grid/core/grid_document.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -51,34 +51,32 @@ QString ask_file_name(save_format format) {
 
 }  // namespace
 
-int datawindow::save_as(const QString& file, save_format format, bool heading, save_report* report,
-                        const QStringList& given_headings) {
+int save_grid_rows(const grid_document& document, const QString& file, save_format format,
+                   bool heading, save_report* report, const QStringList& given_headings,
+                   std::function<void(long rows)> progress) {
     save_report own;
     save_report& out = report != nullptr ? *report : own;
     out = {};
-    if (!has_description()) {
+    if (!document.has_description()) {
         out.error = QStringLiteral("データウィンドウがありません");
         return -1;
     }
-    QStringList headings = given_headings;
-    for (int c = int(headings.size()) + 1; c <= column_count(); ++c) {
-        headings << column_dbname(c);
-    }
+    const QStringList headings = document.headings(given_headings);
     save_options options;
-    options.progress = [this](long rows) { emit save_progress(rows); };
+    options.progress = std::move(progress);
     if (format == save_format::clipboard) {
-        const QString text = rows_text(document_.storage(), headings, heading, options);
+        const QString text = document.rows_text(heading, headings, options);
         ui::set_clipboard_text(text);
         if (ui::clipboard_text() != text) {
             out.error = QStringLiteral("クリップボードに書き込めません");
             return -1;
         }
-        out.rows = row_count();
+        out.rows = document.row_count();
         return 1;
     }
     const QString path = file.isEmpty() ? ask_file_name(format) : file;
     if (path.isEmpty()) {
         return 0;
     }
-    return save_rows(document_.storage(), headings, heading, format, path, out, options) ? 1 : -1;
+    return document.save(path, format, heading, headings, out, options) ? 1 : -1;
 }

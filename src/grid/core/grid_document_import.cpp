@@ -1,20 +1,18 @@
-// The grid's import: rows of tab-separated text from a string, a file or the clipboard, added
-// after the others as new rows. Each record is converted by the grid's bulk append
-// (append_text_row) straight into the grid's storage and held there, not yet counted by
-// row_count(), until the views are told of all of them at once. All or nothing: a line that
-// fails takes back the held rows of this call, which no view has seen. The CSV command, which
-// reads its own lines, holds its rows the same way and has them announced as it goes.
-#include "grid/view/datawindow.h"
-#include "grid/view/grid_view.h"
+// The document's import: rows of tab-separated text from a string or a file, added after the
+// others as new rows. Each record is converted by the bulk append (append_text_row) straight
+// into the storage and held there, not yet counted by row_count(), until the observer is told
+// of all of them at once. All or nothing: a line that fails takes back the held rows of this
+// call, which no observer has seen. The CSV command, which reads its own lines, holds its rows
+// the same way and has them announced as it goes.
+#include "grid/core/grid_document.h"
 #include "platform/textfile/textfile.h"
-#include "platform/ui/ui.h"
 
-long datawindow::import_string(const QString& text, long first_line, grid_import::quoting mode) {
+long grid_document::import_string(const QString& text, long first_line, grid_import::quoting mode) {
     grid_import::record_reader reader(text, mode);
     return import_records(reader, first_line);
 }
 
-long datawindow::import_file(const QString& path, long first_line) {
+long grid_document::import_file(const QString& path, long first_line) {
     import_failure_ = {};
     if (!grid_import::readable_extension(path)) {
         import_failure_.code = grid_import::bad_extension;
@@ -31,18 +29,14 @@ long datawindow::import_file(const QString& path, long first_line) {
     return result;
 }
 
-long datawindow::import_clipboard(long first_line) {
-    return import_string(ui::clipboard_text(), first_line);
-}
-
-long datawindow::import_records(grid_import::record_reader& reader, long first_line) {
+long grid_document::import_records(grid_import::record_reader& reader, long first_line) {
     import_failure_ = {};
     nulled_texts_ = 0;
-    if (!has_description() || retrieving_) {
+    if (!can_add_rows()) {
         import_failure_.code = grid_import::cannot_add;
         return grid_import::cannot_add;
     }
-    const grid_storage::append_mark before = document_.storage().end_mark();
+    const grid_storage::append_mark before = storage_.end_mark();
     // In a grid of one column an empty line is that column's NULL; elsewhere it holds no row.
     const bool empty_line_is_row = column_count() == 1;
     std::vector<QStringView> fields;
@@ -62,19 +56,18 @@ long datawindow::import_records(grid_import::record_reader& reader, long first_l
             break;
         }
     }
-    document_.storage().drop_appended(
-        before);  // nothing of this call was announced: nothing to take back
+    storage_.drop_appended(before);  // nothing of this call was announced: nothing to take back
     held_rows_ = 0;
     return import_failure_.code;
 }
 
-bool datawindow::hold_row(const QStringView* fields, std::size_t count,
-                          const std::vector<std::size_t>* empty_texts, long* nulled_texts) {
-    const grid_storage::append_mark before = document_.storage().end_mark();
+bool grid_document::hold_row(const QStringView* fields, std::size_t count,
+                             const std::vector<std::size_t>* empty_texts, long* nulled_texts) {
+    const grid_storage::append_mark before = storage_.end_mark();
     std::vector<cell_error> refused;
-    if (!append_text_row(document_.storage(), fields, count, document_.storage().row_count() + 1,
-                         refused, &document_.description().columns, empty_texts, nulled_texts)) {
-        document_.storage().drop_appended(before);
+    if (!append_text_row(storage_, fields, count, storage_.row_count() + 1, refused,
+                         &description_.columns, empty_texts, nulled_texts)) {
+        storage_.drop_appended(before);
         import_failure_ = {};
         import_failure_.code = grid_import::refused_value;
         import_failure_.column = refused.front().column;
@@ -85,9 +78,9 @@ bool datawindow::hold_row(const QStringView* fields, std::size_t count,
     return true;
 }
 
-bool datawindow::hold_import_row(const std::vector<QStringView>& fields,
-                                 const std::vector<std::size_t>& empty_texts) {
-    if (!has_description() || retrieving_) {
+bool grid_document::hold_import_row(const std::vector<QStringView>& fields,
+                                    const std::vector<std::size_t>& empty_texts) {
+    if (!can_add_rows()) {
         import_failure_ = {};
         import_failure_.code = grid_import::cannot_add;
         return false;
@@ -95,15 +88,14 @@ bool datawindow::hold_import_row(const std::vector<QStringView>& fields,
     return hold_row(fields.data(), fields.size(), &empty_texts, nullptr);
 }
 
-long datawindow::announce_held_rows() {
+long grid_document::announce_held_rows() {
     const long count = held_rows_;
     if (count > 0) {
         const long first = row_count() + 1;
-        syncing_current_ = true;  // the views must not move the current row themselves
-        model_->insert_begin(int(first - 1), int(first - 1 + count - 1));
+        const long last = first + count - 1;
+        observer_->rows_inserting(first, last);
         held_rows_ = 0;  // the rows are the grid's from here on
-        model_->insert_end();
-        syncing_current_ = false;
+        observer_->rows_inserted(first, last);
     }
     return count;
 }
