@@ -1,8 +1,9 @@
 // The data search over 1,000,000 rows x 10 columns of a grid's storage, for texts found
 // nowhere, against plain loops that search the same values held as ready texts (one buffer,
 // no conversion): one with the same comparison, one with Qt's case-insensitive contains.
-// Also, with the window's event loop breathing as in the search window: how long a stop takes
-// to end the search, and the longest pause of the event loop during a search. Every figure is
+// The same searches with widths and kana folded (the window's check box) against the same
+// plain loop. Also, with the window's event loop breathing as in the search window: how long a stop
+// takes to end the search, and the longest pause of the event loop during a search. Every figure is
 // measured in this run; rounds are interleaved and repeated. Rows: KAVOT_BENCH_ROWS.
 
 #include <QCoreApplication>
@@ -192,6 +193,12 @@ int main(int argc, char** argv) {
     std::printf("search_bench: %ld rows x %d columns (%zu cells not null), built in %.0f ms\n",
                 rows, storage.column_count(), texts.cells.size(), millis_since(clock));
 
+    // The folding table is made at the first folded search, on the window's thread.
+    clock.restart();
+    const text_matcher first_folding(QStringLiteral("x"), false, true);
+    std::printf("search_bench: the table of folded characters made in %.1f ms\n",
+                millis_since(clock));
+
     const struct {
         const char* what;
         QString find;
@@ -203,13 +210,16 @@ int main(int argc, char** argv) {
     const int rounds = 5;
     for (const auto& c : cases) {
         const text_matcher matcher(c.find, false);
+        const text_matcher folding(c.find, false, true);  // the window's widths-and-kana box
         const QString upper = c.find.toUpper();
-        bench::samples search_ms, same_rule_ms, qt_ms;
+        bench::samples search_ms, same_rule_ms, qt_ms, folded_ms;
         time_search(storage, matcher);  // warm-up
+        time_search(storage, folding);
         for (int round = 0; round < rounds; ++round) {
             same_rule_ms.add(
                 time_plain_loop(texts, [&](QStringView t) { return matcher.matches(t); }));
             search_ms.add(time_search(storage, matcher));
+            folded_ms.add(time_search(storage, folding));
             qt_ms.add(time_plain_loop(
                 texts, [&](QStringView t) { return t.contains(c.find, Qt::CaseInsensitive); }));
         }
@@ -226,6 +236,12 @@ int main(int argc, char** argv) {
             search_ms.min() / same_rule_ms.min(), search_ms.median() / same_rule_ms.median());
         std::printf("    ratio search / plain Qt contains:     min %.2f, median %.2f\n",
                     search_ms.min() / qt_ms.min(), search_ms.median() / qt_ms.median());
+        std::printf("    search, widths and kana folded:    %8.1f / %8.1f\n", folded_ms.min(),
+                    folded_ms.median());
+        std::printf(
+            "    ratio folded search / plain same comparison: min %.2f, median %.2f "
+            "(target <= 2)\n",
+            folded_ms.min() / same_rule_ms.min(), folded_ms.median() / same_rule_ms.median());
     }
 
     const text_matcher digits(QStringLiteral("99999999"), false);

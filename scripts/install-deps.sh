@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # Build: compiler, CMake, Ninja, Qt 6 Widgets, unixODBC, libxlsxwriter (which links -lz),
-# GoogleTest; clang-format for `make format`. Run: the ODBC drivers, sqlite3 for the sample
+# SQLite's library (the statement history), GoogleTest; clang-format for `make format`. Run: the ODBC drivers, sqlite3 for the sample
 # database, Japanese fonts (VL Gothic, fixed pitch with plain ASCII, draws the Windows faces),
 # Qt's Japanese translations (its own dialogs and buttons), xdg-open for "iniファイルを開く". Tests and benchmarks: PostgreSQL 15 (the throwaway cluster) and psql,
 # unzip (reads the exported workbooks back), python3 (compares the statement cutter with each
@@ -17,6 +17,7 @@ packages=(
   sqlite3
   postgresql-15 postgresql-client-15
   libxlsxwriter-dev zlib1g-dev
+  libsqlite3-dev
   libgtest-dev libgmock-dev
   fonts-ipafont fonts-ipaexfont fonts-vlgothic fontconfig
   qt6-translations-l10n

@@ -91,6 +91,11 @@ ini_settings read_ini_settings(const QString& path) {
         {"NULLTEXT", &ini_settings::iv_ini_nulltext, ""},
         {"EVIDENCE", &ini_settings::iv_ini_evidence, "NO"},
         {"COMPARE", &ini_settings::iv_ini_compare, "NO"},
+        {"HISTORY", &ini_settings::iv_ini_history, "NO"},
+        {"TXGUARD", &ini_settings::iv_ini_txguard, "NO"},
+        {"RUNSTOP", &ini_settings::iv_ini_runstop, "NO"},
+        {"FINDFOLD", &ini_settings::iv_ini_findfold, "NO"},
+        {"SETNULL", &ini_settings::iv_ini_setnull, "NO"},
     };
 
     ini_settings s;
@@ -111,6 +116,15 @@ ini_settings read_ini_settings(const QString& path) {
     if (s.iv_ini_keyword[0].isEmpty())
         s.iv_ini_keyword[0] = "SELECT * FROM ;;SELECT COUNT(*) FROM ;;WHERE ;;GROUP BY ;;ORDER BY ";
     return s;
+}
+
+int history_limit(const ini_settings& settings) {
+    if (ini_settings::is_on(settings.iv_ini_history)) {
+        return history_default_limit;
+    }
+    bool number = false;
+    const int limit = settings.iv_ini_history.toInt(&number);
+    return number && limit > 0 ? limit : 0;
 }
 
 QString ini_file_path(const QString& exe_dir) {

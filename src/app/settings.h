@@ -41,11 +41,21 @@ struct ini_settings {
     QString iv_ini_nulltext;
     QString iv_ini_evidence;  // EVIDENCE: every worksheet's result into one workbook
     QString iv_ini_compare;   // COMPARE: the results of two worksheets compared
+    // HISTORY: "YES" or a number of entries keeps the statements run (history_limit).
+    QString iv_ini_history;
+    QString iv_ini_txguard;   // TXGUARD: the open transaction shown, a WHERE-less change asked
+    QString iv_ini_runstop;   // RUNSTOP: a run stops at its first failing statement
+    QString iv_ini_findfold;  // FINDFOLD: the data search may fold widths and kana
+    QString iv_ini_setnull;   // SETNULL: a grid cell can be set to NULL
 
     static bool is_on(const QString& p_switch) {
         return p_switch.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
     }
 };
+
+// HISTORY: "YES" keeps the default number of statements, a positive number that many; 0: off.
+int history_limit(const ini_settings& settings);
+constexpr int history_default_limit = 10000;
 
 // The placeholder that stands in the password list when PASS is missing or empty.
 extern const QString pass_placeholder;

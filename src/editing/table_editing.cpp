@@ -52,6 +52,25 @@ void table_insert(u_tabpage& page) {
     at.set_focus();
 }
 
+void table_set_null(u_tabpage& page) {
+    grid_document& rows = page.uf_grid_document();
+    grid_cursor& at = page.uf_grid_cursor();
+    const long row = at.get_row();
+    const int column = at.get_column();
+    if (!rows.can_add_rows() || row < 1 || row > rows.row_count() || !rows.column_ok(column)) {
+        return;  // no grid, no cell, or a retrieve is filling the grid
+    }
+    if (rows.description().columns[column - 1].tab_order <= 0) {
+        page.ue_editorwanted(row, column);  // tells why, as a try to edit it does
+        return;
+    }
+    // An edit under way goes in first, so that it cannot come back over the NULL.
+    if (at.accept_text() != 1) {
+        return;
+    }
+    rows.set_item(row, column, QVariant());
+}
+
 void table_delete(u_tabpage& page) {
     grid_document& rows = page.uf_grid_document();
     grid_cursor& at = page.uf_grid_cursor();

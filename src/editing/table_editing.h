@@ -9,6 +9,9 @@ class u_tabpage;
 void table_retrieve(u_tabpage& page, transaction& session, bool async);
 // An empty row after the current one, made current.
 void table_insert(u_tabpage& page);
+// SETNULL: the current cell becomes NULL (also in a text column, where an emptied cell keeps an
+// empty text); a cell that cannot be edited stays, and the status line says why.
+void table_set_null(u_tabpage& page);
 // The selected rows, or the current row, after asking.
 void table_delete(u_tabpage& page);
 // After asking: rolls the session's transaction back; the grid keeps its rows and marks.

@@ -42,6 +42,71 @@ const upper_case_table& uppers() {
     return table;
 }
 
+// Hiragana (and their iteration marks) as katakana, after NFKC.
+QString hiragana_as_katakana(QString text) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E) {
+            c = QChar(char16_t(u + 0x60));
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+QString folded_text(const QString& text, bool match_case) {
+    const QString folded = hiragana_as_katakana(text.normalized(QString::NormalizationForm_KC));
+    return match_case ? folded : folded.toUpper();
+}
+
+// The fold of each UTF-16 unit, exact and upper-cased, and the units a text must not hold to be
+// folded unit by unit in place as folded_text folds it whole: those NFKC turns into more than
+// one unit, those that join the unit before them (voiced marks, combining marks, conjoining
+// jamo), and those whose upper case is not a single unit.
+struct fold_table {
+    std::array<char16_t, 65536> exact{};
+    std::array<char16_t, 65536> upper{};
+    std::bitset<65536> not_simple;
+
+    fold_table() {
+        for (char32_t u = 0; u < 65536; ++u) {
+            const QChar c{char16_t(u)};
+            exact[u] = upper[u] = char16_t(u);
+            if (u < 0x80) {
+                upper[u] = QChar::toUpper(char16_t(u));
+                continue;
+            }
+            if (c.isSurrogate() || c.combiningClass() != 0 ||
+                c.category() == QChar::Mark_NonSpacing ||
+                c.category() == QChar::Mark_SpacingCombining || (u >= 0x1100 && u <= 0x11FF) ||
+                u == 0xFF9E || u == 0xFF9F) {
+                not_simple.set(u);
+                continue;
+            }
+            // Only a unit with a decomposition changes under NFKC: the others need no look-up.
+            const QString exact_fold = c.decompositionTag() == QChar::NoDecomposition
+                                           ? hiragana_as_katakana(QString(c))
+                                           : folded_text(QString(c), true);
+            const QString upper_fold = exact_fold.toUpper();
+            if (exact_fold.size() != 1 || upper_fold.size() != 1 ||
+                QChar(exact_fold[0]).combiningClass() != 0) {
+                not_simple.set(u);
+                continue;
+            }
+            exact[u] = exact_fold[0].unicode();
+            upper[u] = upper_fold[0].unicode();
+        }
+    }
+};
+
+namespace {
+
+const fold_table& folds() {
+    static const fold_table table;
+    return table;
+}
+
 // Characters the text of a value of each kind is written with (a superset: numbers in
 // exponent form and "inf", "nan"; dates with either separator).
 QStringView characters_of(value_kind kind) {
@@ -66,12 +131,13 @@ QStringView characters_of(value_kind kind) {
     return {};
 }
 
-// Whether the candidate holds the needle, each candidate unit compared in upper case.
+// Whether the candidate holds the needle, each candidate unit compared as `units` maps it.
 template <typename Char>
-bool contains_upper(const upper_case_table& t, const Char* c, qsizetype size, QStringView needle) {
+bool contains_mapped(const std::array<char16_t, 65536>& units, const Char* c, qsizetype size,
+                     QStringView needle) {
     const char16_t* n = needle.utf16();
     const qsizetype m = needle.size();
-    const auto unit = [&](qsizetype i) { return t.upper[std::make_unsigned_t<Char>(c[i])]; };
+    const auto unit = [&](qsizetype i) { return units[std::make_unsigned_t<Char>(c[i])]; };
     for (qsizetype i = 0; i <= size - m; ++i) {
         if (unit(i) != n[0]) {
             continue;
@@ -87,10 +153,10 @@ bool contains_upper(const upper_case_table& t, const Char* c, qsizetype size, QS
     return false;
 }
 
-bool is_simple(const upper_case_table& t, QStringView text) {
+bool is_simple(const std::bitset<65536>& not_simple, QStringView text) {
     const char16_t* units = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (units[i] >= 0x80 && t.not_simple[units[i]]) {
+        if (units[i] >= 0x80 && not_simple[units[i]]) {
             return false;
         }
     }
@@ -133,8 +199,14 @@ bool cell_matches(const grid_value& v, const text_matcher& matcher, bool could_m
 
 }  // namespace
 
-text_matcher::text_matcher(const QString& find, bool match_case)
-    : needle_(match_case ? find : find.toUpper()), match_case_(match_case), uppers_(uppers()) {
+text_matcher::text_matcher(const QString& find, bool match_case, bool fold)
+    : needle_(fold         ? folded_text(find, match_case)
+              : match_case ? find
+                           : find.toUpper()),
+      match_case_(match_case),
+      fold_(fold),
+      uppers_(uppers()),
+      folds_(fold ? &folds() : nullptr) {
     int run = 0;
     for (const QChar c : needle_) {
         run = c >= '0' && c <= '9' ? run + 1 : 0;
@@ -146,14 +218,25 @@ text_matcher::text_matcher(const QString& find, bool match_case)
 }
 
 bool text_matcher::matches(QStringView candidate) const {
-    if (needle_.isEmpty() || candidate.size() < needle_.size() / 3) {
+    if (needle_.isEmpty()) {
+        return false;
+    }
+    if (fold_) {
+        // NFKC may make a text many times longer (㍻ is two characters): no length bound.
+        if (is_simple(folds_->not_simple, candidate)) {
+            return contains_mapped(match_case_ ? folds_->exact : folds_->upper, candidate.utf16(),
+                                   candidate.size(), needle_);
+        }
+        return folded_text(candidate.toString(), match_case_).contains(needle_, Qt::CaseSensitive);
+    }
+    if (candidate.size() < needle_.size() / 3) {
         return false;  // an upper-case text is at most three times as long as its original
     }
     if (match_case_) {
         return candidate.contains(needle_, Qt::CaseSensitive);
     }
-    if (is_simple(uppers_, candidate)) {
-        return contains_upper(uppers_, candidate.utf16(), candidate.size(), needle_);
+    if (is_simple(uppers_.not_simple, candidate)) {
+        return contains_mapped(uppers_.upper, candidate.utf16(), candidate.size(), needle_);
     }
     return candidate.toString().toUpper().contains(needle_, Qt::CaseSensitive);
 }

@@ -13,12 +13,15 @@
 
 class grid_storage;
 struct upper_case_table;
+struct fold_table;
 
 // A candidate matches when it contains the search text; without the case option both are
-// compared in upper case (as QString::toUpper makes them).
+// compared in upper case (as QString::toUpper makes them). With the fold option both are first
+// folded: NFKC (full-width letters and digits become ASCII, half-width katakana full-width, a
+// voiced mark joins its kana) and hiragana become katakana, so ｱ = ア = あ, Ａ = A, １ = 1.
 class text_matcher {
   public:
-    text_matcher(const QString& find, bool match_case);
+    text_matcher(const QString& find, bool match_case, bool fold = false);
 
     bool matches(QStringView candidate) const;
     // The same for a Latin-1 text, compared where it lies (the written text of a number).
@@ -33,8 +36,9 @@ class text_matcher {
     int digit_run() const { return digit_run_; }
 
   private:
-    QString needle_;  // in upper case without the case option
+    QString needle_;  // in upper case without the case option, folded with the fold option
     bool match_case_;
+    bool fold_;
     // An ASCII text's upper case is ASCII: a needle beyond it is in none, and one within it is
     // looked for as bytes (after folding the text to upper case when the needle has letters).
     bool ascii_needle_ = true;
@@ -42,7 +46,11 @@ class text_matcher {
     std::string ascii_;  // the needle as bytes, when ascii_needle_
     int digit_run_ = 0;
     const upper_case_table& uppers_;
+    const fold_table* folds_ = nullptr;  // with the fold option
 };
+
+// A text folded as the fold option compares it (upper-cased too unless match_case).
+QString folded_text(const QString& text, bool match_case);
 
 struct data_search_result {
     enum end_kind { hit, none, stopped };

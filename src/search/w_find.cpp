@@ -80,6 +80,10 @@ void w_find::build_controls() {
     place(cbx_only_col, 56, 199, 476, 57);
     cbx_up_low = make<QCheckBox>(this, "cbx_up_low", QStringLiteral("大文字小文字を区別する"));
     place(cbx_up_low, 56, 260, 700, 57);
+    cbx_fold = make<QCheckBox>(this, "cbx_fold",
+                               QStringLiteral("全角/半角・ひらがな/カタカナを区別しない"));
+    place(cbx_fold, 56, 440, 880, 57);
+    set_fold_offered(false);
 
     sle_find = new QLineEdit(this);
     sle_find->setObjectName(QStringLiteral("sle_find"));
@@ -95,6 +99,7 @@ void w_find::build_controls() {
     setTabOrder(rb_column_name, cbx_only_row);
     setTabOrder(cbx_only_row, cbx_only_col);
     setTabOrder(cbx_only_col, cbx_up_low);
+    setTabOrder(cbx_up_low, cbx_fold);
 
     connect(cb_search, &QPushButton::clicked, this, &w_find::cb_search_clicked);
     connect(rb_data, &QRadioButton::clicked, this, [this] {
@@ -167,7 +172,7 @@ bool w_find::wf_search(const QString& p_find_str) {
 }
 
 bool w_find::search_headings(datawindow* dw, const QString& p_find_str) {
-    const text_matcher matcher(p_find_str, cbx_up_low->isChecked());
+    const text_matcher matcher(p_find_str, cbx_up_low->isChecked(), cbx_fold->isChecked());
     for (int i = std::max(1, iv_start_column); i <= dw->column_count(); ++i) {
         if (!matcher.matches(dw->heading_text(heading_of(i)))) {
             continue;
@@ -206,7 +211,7 @@ bool w_find::search_cells(datawindow* dw, const QString& p_find_str) {
         return false;
     }
 
-    const text_matcher matcher(p_find_str, cbx_up_low->isChecked());
+    const text_matcher matcher(p_find_str, cbx_up_low->isChecked(), cbx_fold->isChecked());
     const data_search search(dw->storage(), matcher, columns, only_rows);
     // Within a row the walk counts list positions: of the marked columns, or column numbers.
     int& within_row = only_marked ? iv_start_mark : iv_start_column;
@@ -332,6 +337,15 @@ bool w_find::hit_is_painted() const {
 }
 
 // ---- window -------------------------------------------------------------------------------
+
+void w_find::set_fold_offered(bool p_offered) {
+    if (!p_offered) {
+        cbx_fold->setChecked(false);
+    }
+    cbx_fold->setVisible(p_offered);
+    // Off, the window's keys go round its controls as they always did.
+    cbx_fold->setFocusPolicy(p_offered ? Qt::StrongFocus : Qt::NoFocus);
+}
 
 void w_find::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -34,6 +34,8 @@ class w_find : public QWidget {
     void wf_init_found_value();
     // Asks a running search to end before its next row (nothing when none runs).
     void stop_search();
+    // FINDFOLD: the check box that folds widths and kana is shown (else hidden and unticked).
+    void set_fold_offered(bool p_offered);
 
     QGroupBox* gb_1 = nullptr;
     QRadioButton* rb_data = nullptr;
@@ -41,6 +43,7 @@ class w_find : public QWidget {
     QCheckBox* cbx_only_row = nullptr;
     QCheckBox* cbx_only_col = nullptr;
     QCheckBox* cbx_up_low = nullptr;
+    QCheckBox* cbx_fold = nullptr;  // shown with FINDFOLD on
     QLineEdit* sle_find = nullptr;
     QPushButton* cb_search = nullptr;
 

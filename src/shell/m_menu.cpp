@@ -62,6 +62,7 @@ m_menu::m_menu(QMainWindow* window) {
     add_separator(sql, "m_-5");
     add_item(sql, "m_fileload", "SQLﾌｧｲﾙ読込(&L)", "Ctrl+L");
     add_item(sql, "m_filesave", "SQLﾌｧｲﾙ保存(&S)", "Ctrl+S");
+    add_item(sql, "m_history", "SQL履歴(&H)", "Ctrl+H");  // shown with HISTORY on
     add_separator(sql, "m_-7");
     add_item(sql, "m_hojo", "/** 入力補助 **/");
     add_item(sql, "m_keywords", "キーワード(&K)", "F1");
@@ -76,6 +77,7 @@ m_menu::m_menu(QMainWindow* window) {
     add_item(cmd, "m_delete", "DELETE ", "Ctrl+D");
     add_item(cmd, "m_commit", "COMMIT ", "F11");
     add_item(cmd, "m_rollback", "ROLLBACK ", "F12");
+    add_item(cmd, "m_set_null", "NULLにする ", "Ctrl+Shift+N");  // shown with SETNULL on
     QMenu* rowselect = add_submenu(dw, "m_rowselect", "行選択");
     add_item(rowselect, "m_現在行選択解除", "現在行選択/解除 ", "Ctrl+Q");
     add_item(rowselect, "m_全行選択", "全行選択", "Ctrl+W");
@@ -244,7 +246,9 @@ void m_menu::mf_set_column_text_upper(bool p_boolean) {
     item(QStringLiteral("m_upper"))->setChecked(p_boolean);
 }
 
-void m_menu::set_editing_allowed(bool allowed) {
+void m_menu::set_editing_allowed(bool allowed, bool set_null) {
+    item(QStringLiteral("m_set_null"))->setVisible(allowed && set_null);
+    item(QStringLiteral("m_set_null"))->setEnabled(allowed && set_null);
     for (const char* name : {"m_cmd", "m_-0", "m_imp"}) {
         item(QString::fromUtf8(name))->setVisible(allowed);
     }

@@ -33,8 +33,8 @@ class m_menu {
     void mf_set_column_text_upper(bool p_boolean);
 
     // Shows and enables the editing commands (INSERT, DELETE, COMMIT, ROLLBACK, import) or hides
-    // and disables them.
-    void set_editing_allowed(bool allowed);
+    // and disables them; set_null: also the item that sets a cell to NULL (SETNULL).
+    void set_editing_allowed(bool allowed, bool set_null = false);
 
   private:
     QAction* add_item(QMenu* menu, const QString& name, const QString& caption,

@@ -33,8 +33,10 @@
 #include "shell/kavotapp.h"
 #include "shell/m_menu.h"
 #include "shell/sheet_keeper.h"
+#include "shell/w_history.h"
 #include "shell/w_version.h"
 #include "worksheet/sql_run.h"
+#include "worksheet/statement_history.h"
 #include "worksheet/u_tabpage.h"
 #include "worksheet/w_sqlview.h"
 
@@ -223,12 +225,14 @@ void w_main::connect_menu() {
     on("m_fileload", [this] { wf_act_sql_fileload(); });
     on("m_filesave", [this] { wf_act_sql_filesave(); });
     on("m_keywords", [this] { wf_open_win(QStringLiteral("keyword")); });
+    on("m_history", [this] { open_history_window(); });
     on("m_tables_list", [this] { wf_act_sql_exec(QStringLiteral("TABLES")); });
     on("m_systables_list", [this] { wf_act_sql_exec(QStringLiteral("SYSTABLES")); });
     on("m_copy_column_name", [this] { wf_copy_column_name(); });
     on("m_sql_filter", [this] { wf_sql_filter(); });
     on("m_insert", [this] { wf_act_table_insert(); });
     on("m_delete", [this] { wf_act_table_delete(); });
+    on("m_set_null", [this] { wf_act_table_set_null(); });
     on("m_commit", [this] { wf_open_win(QStringLiteral("commit")); });
     on("m_rollback", [this] { wf_act_table_rollback(); });
     on("m_retrieve", [this] { wf_act_table_retrieve(); });
@@ -370,7 +374,8 @@ void w_main::wf_ini_read() {
 }
 
 void w_main::wf_reflect_ini_setting() {
-    menu_->set_editing_allowed(iv_ini.iv_ini_readonly == QLatin1String("NO"));
+    menu_->set_editing_allowed(iv_ini.iv_ini_readonly == QLatin1String("NO"),
+                               ini_settings::is_on(iv_ini.iv_ini_setnull));
     menu_->mf_set_column_text_order(iv_ini.iv_ini_coltxtorder.toUpper() == QLatin1String("YES"));
     menu_->mf_set_column_text_upper(iv_ini.iv_ini_coltxtupper.toUpper() == QLatin1String("YES"));
     reflect_sql_colouring();
@@ -379,6 +384,11 @@ void w_main::wf_reflect_ini_setting() {
     }
     reflect_sheet_keeping();
     reflect_result_commands();
+    reflect_history();
+    reflect_transaction_state();
+    if (find_window_) {
+        find_window_->set_fold_offered(ini_settings::is_on(iv_ini.iv_ini_findfold));
+    }
 }
 
 void w_main::wf_ini_reload() {

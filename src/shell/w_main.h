@@ -9,8 +9,10 @@
 
 #include "app/settings.h"
 #include "connect/w_connect.h"
+#include "worksheet/history_entry.h"
 #include "worksheet/worksheet_host.h"
 
+class QLabel;
 class QTabWidget;
 class QTimer;
 class datawindow;
@@ -23,6 +25,8 @@ class sql_run;
 class sheet_keeper;
 struct sql_file_load;
 class w_keyword;
+class w_history;
+class statement_history;
 
 class w_main : public QMainWindow, public worksheet_host {
     Q_OBJECT
@@ -109,6 +113,8 @@ class w_main : public QMainWindow, public worksheet_host {
     void wf_act_table_retrieve();
     void wf_act_table_insert();
     void wf_act_table_delete();
+    // SETNULL: the current cell of the selected page's grid becomes NULL.
+    void wf_act_table_set_null();
     void wf_act_table_rollback();
     // The commit window, only when connected; its OK commits the selected page.
     void open_commit_window();
@@ -184,6 +190,26 @@ class w_main : public QMainWindow, public worksheet_host {
     // Starts or stops keeping the worksheets as the settings say.
     void reflect_sheet_keeping();
 
+    // ---- the statement history (w_main_history.cpp) ----
+    // Starts or stops keeping the statements run as the settings say (HISTORY).
+    void reflect_history();
+    // Null while the statements are not kept.
+    statement_history* history() const { return history_.get(); }
+    void wf_history_add(history_entry p_entry) override;
+    // The history window, made on first use; nothing while the statements are not kept.
+    void open_history_window();
+    // Null until the history window has been made.
+    w_history* history_window() const;
+
+    // ---- the open transaction shown (w_main_transaction.cpp) ----
+    // With TXGUARD on, while the session holds uncommitted work the title and the status line
+    // say "未COMMIT" and the tab of the worksheet that sent the work is marked; else neither.
+    void reflect_transaction_state();
+    // The worksheet whose run left work uncommitted, when it is the first to do so.
+    void note_transaction_page(u_tabpage* p_page);
+    // The status line's "未COMMIT"; null while TXGUARD has not been on.
+    QLabel* transaction_label() const { return transaction_label_; }
+
     // ---- the editors' SQL colouring (w_main_sql_colouring.cpp) ----
     // Colours every editor as the settings say, by the rules the connection cuts its SQL by.
     void reflect_sql_colouring();
@@ -222,6 +248,11 @@ class w_main : public QMainWindow, public worksheet_host {
     QPointer<w_keyword> keyword_window_;
     QPointer<w_find> find_window_;
     sheet_keeper* sheet_keeper_ = nullptr;  // null while the worksheets are not kept
+    std::unique_ptr<statement_history> history_;
+    QTimer* transaction_timer_ = nullptr;  // runs while TXGUARD is on
+    QLabel* transaction_label_ = nullptr;
+    QPointer<u_tabpage> transaction_page_;
+    QPointer<w_history> history_window_;
 };
 
 // The main window of the program (the hub that pages and windows reach), null before it exists.

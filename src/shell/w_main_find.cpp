@@ -1,5 +1,6 @@
 // The main window's side of the data search window: opening it, and the moments at which its
 // search starts afresh or stops.
+#include "app/settings.h"
 #include "platform/ui/ui.h"
 #include "search/w_find.h"
 #include "shell/w_main.h"
@@ -11,6 +12,7 @@ bool w_main::make_find_window() {
     }
     if (!find_window_) {
         find_window_ = new w_find(this, [this] { return wf_get_tabpage(); });
+        find_window_->set_fold_offered(ini_settings::is_on(iv_ini.iv_ini_findfold));
     }
     return true;
 }

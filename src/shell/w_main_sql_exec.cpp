@@ -26,8 +26,13 @@ void w_main::wf_act_sql_exec(const QString& p_sql) {
     u_tabpage* page = wf_get_tabpage();
     sql_run run(page, this, sqlca(), run_settings_of(*this));
     run_ = &run;
-    run.run(p_sql.isEmpty() ? page->uf_get_sql() : p_sql);
+    if (p_sql.isEmpty()) {
+        run.run(page->uf_get_sql(), true);
+    } else {
+        run.run(p_sql);
+    }
     run_ = nullptr;
+    note_transaction_page(page);
 }
 
 QString w_main::wf_get_dw_presen() const {

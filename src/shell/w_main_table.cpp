@@ -20,6 +20,12 @@ void w_main::wf_act_table_insert() {
     }
 }
 
+void w_main::wf_act_table_set_null() {
+    if (wf_is_dwobj_valid() && ini_settings::is_on(iv_ini.iv_ini_setnull)) {
+        table_set_null(*wf_get_tabpage());
+    }
+}
+
 void w_main::wf_act_table_delete() {
     if (wf_is_dwobj_valid()) {
         table_delete(*wf_get_tabpage());

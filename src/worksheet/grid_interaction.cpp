@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <utility>
 
 #include "app/constants.h"
 #include "app/settings.h"
@@ -416,7 +417,42 @@ QString first_line_of(const QString& text) {
 
 }  // namespace
 
+void u_tabpage::uf_history_retrieve_started(history_entry p_entry, QElapsedTimer p_clock) {
+    history_retrieve_ = std::move(p_entry);
+    history_clock_ = p_clock;
+}
+
 void u_tabpage::ue_retrieveend(long p_rows) {
+    if (!history_retrieve_.sql.isEmpty()) {
+        history_entry entry = std::move(history_retrieve_);
+        history_retrieve_ = history_entry();
+        entry.duration_ms = history_clock_.elapsed();
+        entry.rows = p_rows;
+        const bool failed = dw_1->retrieve_failed();
+        entry.outcome = failed && p_rows == 0 ? QStringLiteral("エラー")
+                        : iv_is_in_dbcancel || dw_1->last_retrieve().cancelled
+                            ? QStringLiteral("キャンセル")
+                            : QStringLiteral("完了");
+        if (failed) {
+            entry.error_text = dw_1->last_retrieve().text;
+        }
+        host_->wf_history_add(std::move(entry));
+    }
+    tell_retrieve_end(p_rows);
+    if (!after_retrieve_msg_.isEmpty()) {
+        uf_add_msg(std::exchange(after_retrieve_msg_, QString()));
+    }
+}
+
+void u_tabpage::uf_add_msg_after_retrieve(const QString& p_str) {
+    if (dw_1->is_retrieving()) {
+        after_retrieve_msg_ = p_str;
+    } else {
+        uf_add_msg(p_str);
+    }
+}
+
+void u_tabpage::tell_retrieve_end(long p_rows) {
     if (dw_1->retrieve_failed() && p_rows == 0) {
         // The grid showed the database's message; a count would read as an empty result. A
         // running count shown meanwhile is no result either. (Rows read before a failure are

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <algorithm>
 
 #include "app/constants.h"
@@ -29,6 +30,8 @@ run_settings run_settings_of(const worksheet_host& host) {
     settings.read_only = ini.iv_ini_readonly != QLatin1String("NO");
     settings.async = ini.iv_ini_async == QLatin1String("YES");
     settings.catalog_by_odbc = ini_settings::is_on(ini.iv_ini_catalog_odbc);
+    settings.ask_without_where = ini_settings::is_on(ini.iv_ini_txguard);
+    settings.stop_at_failure = ini_settings::is_on(ini.iv_ini_runstop);
     settings.presentation = host.wf_get_dw_presen();
     settings.column_order = host.wf_is_column_order_checked();
     settings.column_upper = host.wf_is_column_upper_checked();
@@ -44,21 +47,72 @@ sql_run::sql_run(u_tabpage* page, worksheet_host* host, transaction& session,
     cut_.lf_in_quotes = product == sql_product::postgresql || product == sql_product::sqlite;
 }
 
-void sql_run::run(QString script) {
+void sql_run::run(QString script, bool p_from_editor) {
+    QElapsedTimer run_clock;
+    run_clock.start();
     // The appended ";" ends the last statement even when the user wrote none.
     script += QStringLiteral("\r\n;\r\n");
+    const QString whole = settings_.stop_at_failure && p_from_editor ? script : QString();
     while (!stopped_) {
+        const qsizetype from = whole.size() - script.size();
         const cut_piece piece = cut_next_piece(script, cut_, ui::process_pending_events);
         // Cutting a long script lets events through too: the run may have been stopped meanwhile.
         // A lost connection ends it as well: every further statement would fail the same way.
-        if (stopped_ || !run_piece(piece) || script.isEmpty() || !session_.is_connected()) {
+        if (stopped_) {
+            break;
+        }
+        failed_now_ = false;
+        const bool go_on = run_piece(piece);
+        if (failed_now_ && settings_.stop_at_failure) {
+            if (!whole.isEmpty()) {
+                select_failed_statement(whole, from, whole.size() - script.size());
+            }
+            break;
+        }
+        if (!go_on || script.isEmpty() || !session_.is_connected()) {
             break;
         }
         ui::process_pending_events();
     }
     if (cancelled_) {
         page_->uf_add_msg(QStringLiteral("(実行中止: %1件 実行済み)").arg(statements_run_));
+    } else if (settings_.stop_at_failure && statements_sent_ > 1) {
+        // A grid's retrieve that still runs writes its count over the log: the line follows it.
+        page_->uf_add_msg_after_retrieve(run_summary(run_clock.elapsed()));
     }
+}
+
+QString sql_run::run_summary(qint64 ms) const {
+    return QStringLiteral("(%1件 実行: 成功 %2件・エラー %3件 %4秒)")
+        .arg(statements_sent_)
+        .arg(statements_sent_ - statements_failed_)
+        .arg(statements_failed_)
+        .arg(QString::number(ms / 1000.0, 'f', 2));
+}
+
+void sql_run::select_failed_statement(const QString& script, qsizetype from, qsizetype to) const {
+    // From the statement's first line to the end of its last one: the blank and comment lines
+    // before it were cut with it but are none of it.
+    const QStringView cut = QStringView(script).sliced(from, to - from);
+    const QString first_line = statement_.section(QStringLiteral("\r\n"), 0, 0);
+    const QString last_line = statement_.section(QStringLiteral("\r\n"), -1);
+    qsizetype begin = cut.indexOf(first_line);
+    qsizetype end = begin < 0 ? -1 : cut.lastIndexOf(last_line);
+    if (begin < 0 || end < begin) {
+        begin = 0;
+        end = cut.size();
+    } else {
+        end += last_line.size();
+    }
+    // The editor holds one character where the script has CR LF.
+    const auto editor_position = [&](qsizetype at) {
+        return int(from + at - QStringView(script).first(from + at).count(QLatin1String("\r\n")));
+    };
+    QTextCursor cursor = page_->mle_sql->textCursor();
+    cursor.setPosition(editor_position(begin));
+    cursor.setPosition(editor_position(end), QTextCursor::KeepAnchor);
+    page_->mle_sql->setTextCursor(cursor);
+    page_->mle_sql->setFocus();
 }
 
 void sql_run::cancel() {
@@ -88,15 +142,30 @@ bool sql_run::run_piece(const cut_piece& piece) {
         return true;
     }
     for (int round = 0; round < piece.runs; ++round) {
-        if (stopped_ || !run_statement(piece.statement)) {
+        if (stopped_ || !run_statement(piece.statement) ||
+            (failed_now_ && settings_.stop_at_failure)) {
             return false;
         }
     }
     return true;
 }
 
+history_entry sql_run::history_of(long rows, const QString& outcome, const QString& error) const {
+    history_entry entry;
+    entry.ran_at = started_;
+    entry.duration_ms = clock_.elapsed();
+    entry.rows = rows;
+    entry.outcome = outcome;
+    entry.error_text = error;
+    entry.sql = statement_;
+    return entry;
+}
+
 bool sql_run::run_statement(const QString& statement) {
     const statement_class s = classify_statement(statement, cut_);
+    statement_ = s.statement;
+    started_ = QDateTime::currentDateTime();
+    clock_.start();
     if (s.kind == statement_kind::none) {
         page_->uf_set_sql_source(QString());
         return true;
@@ -107,6 +176,9 @@ bool sql_run::run_statement(const QString& statement) {
             ui::message_box(QStringLiteral("エラー"), QStringLiteral("参照以外のSQLは無効です。"),
                             ui::icon::stop);
             return true;
+        }
+        if (!change_of_every_row_confirmed(s)) {
+            return false;  // the user said No: neither it nor the rest of the script runs
         }
         run_other_statement(s.flattened, s.op);
         return true;
@@ -179,6 +251,22 @@ bool sql_run::run_statement(const QString& statement) {
     return false;
 }
 
+bool sql_run::change_of_every_row_confirmed(const statement_class& s) {
+    if (!settings_.ask_without_where ||
+        (s.op != QLatin1String("UPDATE") && s.op != QLatin1String("DELETE")) ||
+        has_own_where(s.statement, cut_)) {
+        return true;
+    }
+    if (ui::message_box(QStringLiteral("確認"),
+                        QStringLiteral("WHERE句がありません。全行が対象になります。実行しますか？"),
+                        ui::icon::question, ui::buttons::yes_no, 2) == 1) {
+        return true;
+    }
+    page_->uf_continue_msg(s.op + "...");
+    page_->uf_add_msg(QStringLiteral("キャンセル"));
+    return false;
+}
+
 void sql_run::run_other_statement(const QString& sql, const QString& op) {
     page_->uf_continue_msg(op + "...");
     on_session([this, &sql, &op] {
@@ -193,17 +281,27 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
     const bool cut_short = cancelled_ && session_.SQLCode != 0;
     if (!cut_short) {
         ++statements_run_;
+        ++statements_sent_;
+        if (session_.SQLCode != 0) {
+            ++statements_failed_;
+            failed_now_ = true;
+        }
     }
+    const bool counted = op == QLatin1String("INSERT") || op == QLatin1String("DELETE") ||
+                         op == QLatin1String("UPDATE");
     if (cut_short) {
+        host_->wf_history_add(history_of(-1, QStringLiteral("キャンセル"), session_.SQLErrText));
         page_->uf_add_msg(QStringLiteral("キャンセル"));  // the user's stop needs no box
     } else if (session_.SQLCode != 0) {
+        host_->wf_history_add(history_of(-1, QStringLiteral("エラー"), session_.SQLErrText));
         page_->uf_add_msg(QStringLiteral("エラー"));
         ui::message_box("エラー:" + QString::number(session_.SQLCode), session_.SQLErrText,
                         ui::icon::stop);
-    } else if (op == QLatin1String("INSERT") || op == QLatin1String("DELETE") ||
-               op == QLatin1String("UPDATE")) {
+    } else if (counted) {
+        host_->wf_history_add(history_of(session_.SQLNRows, QStringLiteral("完了"), {}));
         page_->uf_add_msg("完了 " + QString::number(session_.SQLNRows) + "件");
     } else {
+        host_->wf_history_add(history_of(-1, QStringLiteral("完了"), {}));
         page_->uf_add_msg(QStringLiteral("完了"));
     }
     page_->uf_set_tabtextcolor(kavot::colors().color_tabtext_03);
@@ -212,11 +310,13 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
 
 bool sql_run::dw_create(const QString& p_mode, QString& p_sql) {
     p_sql = flatten_statement(p_sql, cut_);
+    ++statements_sent_;
     QString error;
     grid_description description;
     on_session(
         [&] { description = describe_select(session_, p_sql, settings_.presentation, error); });
     if (cancelled_ && description.empty()) {
+        host_->wf_history_add(history_of(-1, QStringLiteral("キャンセル"), error));
         page_->uf_add_msg(QStringLiteral("キャンセル"));
         return false;
     }
@@ -227,6 +327,9 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
                          const QString& error) {
     datawindow* dw = page_->dw_1;
     if (description.empty() || dw->create(description) != 1) {
+        ++statements_failed_;
+        failed_now_ = true;
+        host_->wf_history_add(history_of(-1, QStringLiteral("エラー"), error));
         page_->uf_add_msg(p_mode + "エラー");
         ui::message_box(QStringLiteral("エラー"), p_mode + "文を実行できませんでした。\r\n" + error,
                         ui::icon::stop);
@@ -295,10 +398,13 @@ bool sql_run::build_grid(const QString& p_mode, const grid_description& descript
     }
     page_->uf_set_ds_syntaxfromsql(plain);
     if (cancelled_) {  // Esc while the description was asked for: nothing is read
+        host_->wf_history_add(history_of(-1, QStringLiteral("キャンセル"), {}));
         page_->uf_add_msg(QStringLiteral("キャンセル"));
         return false;
     }
 
+    // The retrieve's end tells the history how many rows it read (also when it ends at once).
+    page_->uf_history_retrieve_started(history_of(-1, QString(), {}), clock_);
     dw->retrieve();
     return true;
 }

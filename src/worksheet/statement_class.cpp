@@ -1,5 +1,7 @@
 #include "worksheet/statement_class.h"
 
+#include "worksheet/sql_scanner.h"
+
 namespace {
 
 QString without_leading_blanks(const QString& text) {
@@ -60,4 +62,51 @@ statement_class classify_statement(const QString& p_sql, const cut_options& opti
     out.op = first_word(out.flattened).toUpper();
     out.log_line = out.op + "...";
     return out;
+}
+
+namespace {
+
+template <sql_dialect dialect>
+bool own_where(const QString& p_sql) {
+    int depth = 0;
+    bool found = false;
+    sql_scan_state scan;
+    const auto read_span = [&](sql_span_kind kind, const char16_t* p, const char16_t* to) {
+        if (kind != sql_span_kind::plain) {
+            return true;
+        }
+        while (p < to && !found) {
+            if (*p == u'(') {
+                ++depth;
+            } else if (*p == u')') {
+                --depth;
+            }
+            if (!sql_scan_detail::is_word_char(*p)) {
+                ++p;
+                continue;
+            }
+            const char16_t* word = p;
+            while (p < to && sql_scan_detail::is_word_char(*p))
+                ++p;
+            found = depth == 0 &&
+                    QStringView(word, p).compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0;
+        }
+        return true;
+    };
+    for (QStringView rest(p_sql); !found;) {
+        const qsizetype crlf = rest.indexOf(QLatin1String("\r\n"));
+        const QStringView line = crlf < 0 ? rest : rest.first(crlf);
+        sql_scan_line<dialect>(line.utf16(), line.utf16() + line.size(), scan, read_span);
+        if (crlf < 0)
+            break;
+        rest = rest.sliced(crlf + 2);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool has_own_where(const QString& p_sql, const cut_options& options) {
+    return with_dialect(options.dialect,
+                        [&](auto dialect) { return own_where<dialect.value>(p_sql); });
 }

@@ -37,3 +37,8 @@ struct statement_class {
 // blanks do not count, so a statement that began with a comment counts by its first word.
 // Statements are flattened by the rules of `options`.
 statement_class classify_statement(const QString& p_sql, const cut_options& options = {});
+
+// Whether the statement has a WHERE of its own: the word outside quotes, comments and
+// parentheses (a WHERE inside a subquery limits only the subquery), read by the rules of
+// `options` as the cutter reads the script.
+bool has_own_where(const QString& p_sql, const cut_options& options = {});

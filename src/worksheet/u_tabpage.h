@@ -2,12 +2,14 @@
 // One worksheet: SQL editor, message log with status line, result grid and two splitter bars.
 // Geometry is kept in layout units (4 units = 1 pixel) and applied in pixels.
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include "grid/core/grid_description.h"
+#include "worksheet/history_entry.h"
 
 class datawindow;
 class grid_cursor;
@@ -44,6 +46,8 @@ class u_tabpage : public QWidget {
     void uf_add_msg(const QString& p_str);
     void uf_set_msg(const QString& p_str);
     void uf_continue_msg(const QString& p_str);
+    // A line added to the log now, or after the retrieve's count when the grid is retrieving.
+    void uf_add_msg_after_retrieve(const QString& p_str);
     // The message log's text, lines ended by CR LF.
     QString uf_get_msg() const;
     // The counts of a grid update: " > ﾃﾞｰﾀｳｨﾝﾄﾞｳ", " > UPDATE n", " > INSERT n",
@@ -126,6 +130,9 @@ class u_tabpage : public QWidget {
     void ue_retrievestart();
     void ue_retrieverows(long p_first, long p_last);
     void ue_retrieveend(long p_rows);
+    // The statement whose retrieve starts now, told to the statement history at its end with
+    // the rows read; p_clock runs since the statement started.
+    void uf_history_retrieve_started(history_entry p_entry, QElapsedTimer p_clock);
 
     // Geometry of one of the page's controls in layout units, as last laid out.
     QRect uf_get_units_rect(const QWidget* p_control) const;
@@ -158,6 +165,8 @@ class u_tabpage : public QWidget {
 
   private:
     void connect_grid();
+    // The log and the status line at the retrieve's end.
+    void tell_retrieve_end(long p_rows);
     // Column number of the heading element uf_get_dwobj_objs(p_col), 0 when none.
     int heading_column(long p_col) const;
     void apply_geometry();
@@ -167,6 +176,9 @@ class u_tabpage : public QWidget {
 
     QTabWidget* tab_control_;
     worksheet_host* host_;
+    QString after_retrieve_msg_;      // written after the running retrieve's count
+    history_entry history_retrieve_;  // sql empty: no retrieve waits to be told
+    QElapsedTimer history_clock_;
     QRect r_mle_sql_{0, 7, 1576, 476};
     QRect r_mle_1_{1588, 7, 704, 402};
     QRect r_st_1_{1588, 420, 704, 64};

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+struct history_entry;
 struct ini_settings;
 class QWidget;
 
@@ -33,6 +34,9 @@ class worksheet_host {
     virtual void wf_dw_select_rows(long p_row) = 0;
     // A heading click: the data search starts afresh at the top and forgets its painted hit.
     virtual void find_start_afresh() = 0;
+    // A statement the page ran, for the statement history (kept only with HISTORY on); the
+    // window names the connection.
+    virtual void wf_history_add(history_entry p_entry) = 0;
 
     // The drag of a splitter bar, one at a time over all pages: false when one is on already.
     virtual bool wf_drag_begin(QWidget* p_bar) = 0;

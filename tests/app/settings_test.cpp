@@ -127,6 +127,25 @@ TEST_F(Settings, CatalogAndCuttingSwitchesAreOffByDefault) {
         ini_settings::is_on(read_ini_settings(write({"CUT_BY_DBMS=1"})).iv_ini_cut_by_dbms));
 }
 
+// The switches of the later keys: off when missing, "YES" in any letter case turns each on.
+TEST_F(Settings, TheLaterSwitchesAreOffUnlessYes) {
+    const struct {
+        const char* key;
+        QString ini_settings::*value;
+    } keys[] = {{"TXGUARD", &ini_settings::iv_ini_txguard},
+                {"RUNSTOP", &ini_settings::iv_ini_runstop},
+                {"FINDFOLD", &ini_settings::iv_ini_findfold},
+                {"SETNULL", &ini_settings::iv_ini_setnull}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_FALSE(ini_settings::is_on(read_ini_settings(write({"ID=x"})).*k.value));
+        EXPECT_FALSE(
+            ini_settings::is_on(read_ini_settings(write({QString(k.key) + "=1"})).*k.value));
+        EXPECT_TRUE(ini_settings::is_on(
+            read_ini_settings(write({QString(k.key).toLower() + "=Yes"})).*k.value));
+    }
+}
+
 // The NULL marker: none when the key is missing or empty, else the key's text as written.
 TEST_F(Settings, TheNullMarkerIsTheKeysTextAndNoneWithoutIt) {
     EXPECT_EQ(read_ini_settings(write({"ID=x"})).iv_ini_nulltext, "");
@@ -144,6 +163,20 @@ TEST_F(Settings, EvidenceAndCompareSwitchesAreOffByDefault) {
     EXPECT_TRUE(ini_settings::is_on(set.iv_ini_evidence));
     EXPECT_TRUE(ini_settings::is_on(set.iv_ini_compare));
     EXPECT_FALSE(ini_settings::is_on(read_ini_settings(write({"COMPARE=ON"})).iv_ini_compare));
+}
+
+// HISTORY: off when missing, "YES" in any letter case the default number of entries, a
+// positive number that many.
+TEST_F(Settings, TheHistoryKeyIsASwitchOrANumberOfEntries) {
+    const struct {
+        const char* line;
+        int limit;
+    } cases[] = {
+        {"ID=x", 0},          {"HISTORY=", 0},   {"HISTORY=NO", 0},  {"history=yes", 10000},
+        {"HISTORY=250", 250}, {"HISTORY=-5", 0}, {"HISTORY=many", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(history_limit(read_ini_settings(write({c.line}))), c.limit) << c.line;
+    }
 }
 
 // The settings file that make run puts into the run folder.
@@ -173,6 +206,11 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_EQ(s.iv_ini_nulltext, "(null)");
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_evidence));
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_compare));
+    EXPECT_EQ(history_limit(s), history_default_limit);
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_txguard));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_runstop));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_findfold));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_setnull));
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {

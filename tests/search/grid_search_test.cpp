@@ -65,6 +65,70 @@ TEST(text_matcher, agrees_with_the_literal_rule_for_every_character) {
     }
 }
 
+// The fold option: look-alike pairs, each found by the other with the option and not without.
+TEST(text_matcher, with_the_fold_option_look_alikes_find_each_other) {
+    const struct {
+        const char* one;
+        const char* other;
+    } look_alikes[] = {
+        {"ｱ", "ア"},
+        {"ア", "あ"},
+        {"ｱ", "あ"},
+        {"Ａ", "A"},
+        {"ａ", "A"},
+        {"１２３", "123"},
+        {"ｶﾞｲﾄﾞ", "ガイド"},
+        {"ﾊﾟﾝ", "ぱん"},
+        {"か\u3099", "ガ"},  // a combining voiced mark
+        {"ｸﾗｲｱﾝﾄ", "くらいあんと"},
+        {"ゝ", "ヽ"},
+        {"ＫＡＶＯＴ", "kavot"},
+        {"①", "1"},
+        {"㈱", "(株)"},
+        {"　", " "},  // the ideographic space
+        {"－", "-"},
+        {"ｰ", "ー"},
+    };
+    for (const auto& pair : look_alikes) {
+        const QString one = QString::fromUtf8(pair.one);
+        const QString other = QString::fromUtf8(pair.other);
+        SCOPED_TRACE((one + " / " + other).toStdString());
+        EXPECT_TRUE(text_matcher(one, false, true).matches("x" + other + "y"));
+        EXPECT_TRUE(text_matcher(other, false, true).matches("x" + one + "y"));
+        EXPECT_FALSE(text_matcher(one, false).matches("x" + other + "y"));
+    }
+    // The case option still tells letters apart after folding; other texts stay apart.
+    EXPECT_FALSE(text_matcher("ａ", true, true).matches(QStringLiteral("A")));
+    EXPECT_TRUE(text_matcher("ａ", true, true).matches(QStringLiteral("a")));
+    EXPECT_FALSE(text_matcher("ア", false, true).matches(QStringLiteral("イ")));
+    EXPECT_FALSE(text_matcher("ガ", false, true).matches(QStringLiteral("カ")));
+    EXPECT_FALSE(text_matcher("ﾊﾟ", false, true).matches(QStringLiteral("ハ")));
+    // A number's written text is found by full-width digits.
+    grid_storage s({value_kind::integer});
+    ASSERT_TRUE(s.set_item(s.insert_row(0), 1, qlonglong(20240131)));
+    const text_matcher digits(QStringLiteral("０１３"), false, true);
+    const bool stop = false;
+    int within = 1;
+    EXPECT_EQ(data_search(s, digits, {1}, false).run(1, within, stop, {}).end,
+              data_search_result::hit);
+}
+
+TEST(text_matcher, with_the_fold_option_agrees_with_the_folded_texts_for_every_character) {
+    for (char32_t u = 1; u < 0x10000; ++u) {
+        if (QChar::isSurrogate(u)) {
+            continue;
+        }
+        const QString c{QChar(char16_t(u))};
+        for (const QString& candidate : {"x" + c + "y", "ｶ" + c, c + "ﾞ"}) {
+            for (const bool match_case : {false, true}) {
+                ASSERT_EQ(text_matcher(c, match_case, true).matches(candidate),
+                          folded_text(candidate, match_case).contains(folded_text(c, match_case)))
+                    << "U+" << std::hex << unsigned(u) << " case " << match_case;
+            }
+        }
+    }
+}
+
 // Cells of every kind, as the grid stores and writes them.
 grid_storage storage_of_every_kind() {
     grid_storage s({value_kind::integer, value_kind::real, value_kind::decimal, value_kind::date,

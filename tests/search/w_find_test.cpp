@@ -717,3 +717,60 @@ TEST_F(find_window, finds_numbers_and_dates_of_a_postgresql_result_but_never_nul
 }
 
 }  // namespace
+
+namespace {
+
+// FINDFOLD: the check box folds widths and kana in cells and headings, on each database; off,
+// it is not there and look-alikes stay apart.
+class find_folding : public find_window, public ::testing::WithParamInterface<database_case> {
+  protected:
+    void look_alike_rows() {
+        db = GetParam().make();
+        raw_connection(db.connect_string())
+            .exec("CREATE TABLE t (\"ｺｰﾄﾞ\" INTEGER, \"なまえ\" VARCHAR(20))");
+        raw_connection setup(db.connect_string());
+        setup.exec("INSERT INTO t VALUES (1, 'ｶﾞｲﾄﾞ'), (2, 'ＡＢＣ１２３'), (3, 'ぱんだ')");
+        connect_as(kavot::dbms_other, db);
+        type_and_run("SELECT * FROM t ORDER BY 1");
+        ASSERT_EQ(grid()->row_count(), 3);
+    }
+};
+
+TEST_P(find_folding, on_look_alikes_are_found_in_cells_and_headings) {
+    reload_with({"FINDFOLD=YES"});
+    look_alike_rows();
+    w_find* f = open();
+    ASSERT_TRUE(f->cbx_fold->isVisible());
+    EXPECT_EQ(f->cbx_fold->accessibleName(), "全角/半角・ひらがな/カタカナを区別しない");
+    EXPECT_FALSE(f->cbx_fold->isChecked());
+    EXPECT_EQ(search("ガイド"), ended);  // unticked: as always
+    f->cbx_fold->click();
+    EXPECT_EQ(search("ガイド"), hit(1, 2));
+    EXPECT_EQ(search("abc123"), hit(2, 2));
+    EXPECT_EQ(search("パンダ"), hit(3, 2));
+    f->rb_column_name->click();
+    ASSERT_EQ(headings_of(grid()), (QStringList{"ｺｰﾄﾞ", "なまえ"}));
+    EXPECT_EQ(search("コード"), hit(0, 1));
+    EXPECT_EQ(search("ナマエ"), hit(0, 2));
+}
+
+TEST_P(find_folding, off_the_box_is_not_there_and_look_alikes_stay_apart) {
+    look_alike_rows();
+    w_find* f = open();
+    EXPECT_FALSE(f->cbx_fold->isVisible());
+    EXPECT_EQ(search("ガイド"), ended);
+    EXPECT_EQ(search("abc123"), ended);
+    f->rb_column_name->click();
+    EXPECT_EQ(search("コード"), ended);
+    // Switched off while the window stays: the box goes and no longer folds.
+    reload_with({"FINDFOLD=YES"});
+    f->cbx_fold->click();
+    reload_with({"FINDFOLD=NO"});
+    EXPECT_FALSE(f->cbx_fold->isVisible());
+    EXPECT_FALSE(f->cbx_fold->isChecked());
+    EXPECT_EQ(search("ナマエ"), ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(databases, find_folding, both_databases(), database_name);
+
+}  // namespace

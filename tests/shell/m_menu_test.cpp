@@ -41,10 +41,12 @@ TEST_F(shell_test, menu_bar_captions_and_keys_are_as_the_user_reads_them) {
 
     QStringList sql;
     dump(window->menu().submenu("m_sql"), 0, sql);
-    EXPECT_EQ(sql, (QStringList{"実行    F5", "中止    ESC", "-", "SQLﾌｧｲﾙ読込(&L)\tCtrl+L",
-                                "SQLﾌｧｲﾙ保存(&S)\tCtrl+S", "-", "/** 入力補助 **/",
-                                "キーワード(&K)\tF1", "現在列名 ※1", "現在列名 = セル値 ※2",
-                                "(※1 列名をAlt+ｸﾘｯｸでも同様)", "(※2 セルをAlt+ｸﾘｯｸでも同様)"}));
+    // (The history's item is shown only with HISTORY on.)
+    EXPECT_EQ(
+        sql, (QStringList{"実行    F5", "中止    ESC", "-", "SQLﾌｧｲﾙ読込(&L)\tCtrl+L",
+                          "SQLﾌｧｲﾙ保存(&S)\tCtrl+S", "SQL履歴(&H)\tCtrl+H", "-", "/** 入力補助 **/",
+                          "キーワード(&K)\tF1", "現在列名 ※1", "現在列名 = セル値 ※2",
+                          "(※1 列名をAlt+ｸﾘｯｸでも同様)", "(※2 セルをAlt+ｸﾘｯｸでも同様)"}));
 
     QStringList etc;
     dump(window->menu().submenu("m_etc"), 0, etc);
@@ -78,6 +80,7 @@ TEST_F(shell_test, data_window_menu_holds_every_item_in_order) {
                                   "  DELETE \tCtrl+D",
                                   "  COMMIT \tF11",
                                   "  ROLLBACK \tF12",
+                                  "  NULLにする \tCtrl+Shift+N",  // shown with SETNULL on
                                   "行選択",
                                   "  現在行選択/解除 \tCtrl+Q",
                                   "  全行選択\tCtrl+W",

@@ -23,6 +23,23 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
+// The two real databases a test runs on when it is the same on each (TEST_P over
+// both_databases(), named by database_name).
+struct database_case {
+    const char* name;
+    test_support::test_database (*make)();
+};
+inline void PrintTo(const database_case& c, std::ostream* os) {
+    *os << c.name;
+}
+inline auto both_databases() {
+    return ::testing::Values(database_case{"sqlite", test_support::make_sqlite_database},
+                             database_case{"postgresql", test_support::make_pg_database});
+}
+inline std::string database_name(const ::testing::TestParamInfo<database_case>& info) {
+    return info.param.name;
+}
+
 // Sessions of the connection's own PostgreSQL database waiting for a lock (tests of other
 // databases share the server).
 inline const QString lock_waits_query = QStringLiteral(

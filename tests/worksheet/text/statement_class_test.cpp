@@ -71,4 +71,36 @@ TEST(statement_class, queries_keep_their_line_breaks_without_the_leading_blanks)
     EXPECT_TRUE(got.flattened.isEmpty());
 }
 
+// A statement's own WHERE, as the cutter's rules read it: not in a quote, a comment or a
+// subquery.
+TEST(statement_class, a_where_counts_only_outside_quotes_comments_and_parentheses) {
+    const struct {
+        const char* sql;
+        sql_dialect dialect;
+        bool has_where;
+    } cases[] = {
+        {"DELETE FROM t WHERE a = 1", sql_dialect::standard, true},
+        {"delete from t\r\nwhere a = 1", sql_dialect::standard, true},
+        {"UPDATE t SET a = 1 WHERE a IN (SELECT b FROM u WHERE b > 0)", sql_dialect::standard,
+         true},
+        {"DELETE FROM t", sql_dialect::standard, false},
+        {"DELETE FROM t -- WHERE a = 1", sql_dialect::standard, false},
+        {"DELETE FROM t /* WHERE a = 1 */", sql_dialect::standard, false},
+        {"UPDATE t SET a = 'WHERE'", sql_dialect::standard, false},
+        {"UPDATE t SET \"WHERE\" = 1", sql_dialect::standard, false},
+        {"UPDATE t SET a = (SELECT max(b) FROM u WHERE b < 0)", sql_dialect::standard, false},
+        {"UPDATE t SET nowhere = 1, where_used = 2", sql_dialect::standard, false},
+        {"UPDATE t SET a = $$ x WHERE y $$", sql_dialect::postgresql, false},
+        {"UPDATE t SET a = 'x\r\nWHERE y'", sql_dialect::postgresql, false},
+        {"UPDATE t SET a = 'x\r\nWHERE y'", sql_dialect::standard,
+         true},  // quotes end on their line
+        {"DELETE FROM t /* a /* nested */ WHERE */", sql_dialect::postgresql, false},
+    };
+    for (const auto& c : cases) {
+        cut_options options;
+        options.dialect = c.dialect;
+        EXPECT_EQ(has_own_where(QString::fromUtf8(c.sql), options), c.has_where) << c.sql;
+    }
+}
+
 }  // namespace
