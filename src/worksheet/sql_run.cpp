@@ -157,7 +157,7 @@ history_entry sql_run::history_of(long rows, const QString& outcome, const QStri
     entry.rows = rows;
     entry.outcome = outcome;
     entry.error_text = error;
-    entry.sql = statement_;
+    entry.sql = without_passwords(statement_, cut_);
     return entry;
 }
 

@@ -1,5 +1,8 @@
 #include "worksheet/statement_class.h"
 
+#include <utility>
+#include <vector>
+
 #include "worksheet/sql_scanner.h"
 
 namespace {
@@ -104,7 +107,92 @@ bool own_where(const QString& p_sql) {
     return found;
 }
 
+template <sql_dialect dialect>
+QString hide_passwords(const QString& p_sql) {
+    enum class expect { nothing, password_text, identified_by, secret };
+    const char16_t* const start = QStringView(p_sql).utf16();
+    std::vector<std::pair<qsizetype, qsizetype>> secrets;  // offset and length, in order
+    bool first_word = true;
+    bool sets_passwords = false;  // a CREATE or ALTER statement
+    expect next = expect::nothing;
+    sql_scan_state scan;
+    const auto read_span = [&](sql_span_kind kind, const char16_t* p, const char16_t* to) {
+        if (kind == sql_span_kind::quoted_text || kind == sql_span_kind::quoted_name) {
+            if (next == expect::secret ||
+                (next == expect::password_text && kind == sql_span_kind::quoted_text)) {
+                secrets.emplace_back(p - start, to - p);
+            } else if (!secrets.empty() &&
+                       secrets.back().first + secrets.back().second == p - start) {
+                secrets.back().second += to - p;  // the same text after a doubled quote
+            }
+            next = expect::nothing;
+            first_word = false;
+            return true;
+        }
+        if (kind != sql_span_kind::plain) {
+            return true;  // comments change nothing
+        }
+        while (p < to) {
+            if (!sql_scan_detail::is_word_char(*p)) {
+                const bool blank = *p == u' ' || *p == u'\t';
+                if (!blank && !(*p == u'=' && next == expect::password_text)) {
+                    next = expect::nothing;
+                }
+                ++p;
+                continue;
+            }
+            const char16_t* word = p;
+            while (p < to && sql_scan_detail::is_word_char(*p))
+                ++p;
+            const QStringView w(word, p);
+            const auto is = [&w](const char* name) {
+                return w.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+            };
+            if (first_word) {
+                sets_passwords = is("CREATE") || is("ALTER");
+                first_word = false;
+            }
+            if (!sets_passwords) {
+                continue;
+            }
+            if (next == expect::secret) {
+                secrets.emplace_back(word - start, p - word);
+                next = expect::nothing;
+            } else if (is("PASSWORD")) {
+                next = expect::password_text;
+            } else if (is("IDENTIFIED")) {
+                next = expect::identified_by;
+            } else {
+                next = next == expect::identified_by && is("BY") ? expect::secret : expect::nothing;
+            }
+        }
+        return true;
+    };
+    for (QStringView rest(p_sql);;) {
+        const qsizetype crlf = rest.indexOf(QLatin1String("\r\n"));
+        const QStringView line = crlf < 0 ? rest : rest.first(crlf);
+        sql_scan_line<dialect>(line.utf16(), line.utf16() + line.size(), scan, read_span);
+        if (crlf < 0)
+            break;
+        rest = rest.sliced(crlf + 2);
+    }
+    QString out = p_sql;
+    for (auto it = secrets.crbegin(); it != secrets.crend(); ++it) {
+        const QChar quote = out[it->first];
+        const bool quoted = quote == u'\'' || quote == u'"';
+        out.replace(
+            it->first, it->second,
+            quoted ? quote + QStringLiteral("********") + quote : QStringLiteral("********"));
+    }
+    return out;
+}
+
 }  // namespace
+
+QString without_passwords(const QString& p_sql, const cut_options& options) {
+    return with_dialect(options.dialect,
+                        [&](auto dialect) { return hide_passwords<dialect.value>(p_sql); });
+}
 
 bool has_own_where(const QString& p_sql, const cut_options& options) {
     return with_dialect(options.dialect,

@@ -42,3 +42,9 @@ statement_class classify_statement(const QString& p_sql, const cut_options& opti
 // parentheses (a WHERE inside a subquery limits only the subquery), read by the rules of
 // `options` as the cutter reads the script.
 bool has_own_where(const QString& p_sql, const cut_options& options = {});
+
+// The statement with the passwords it sets hidden, for what is kept of it: in a CREATE or
+// ALTER statement, the quoted text after PASSWORD (PostgreSQL's roles, SQL Server's logins:
+// "PASSWORD 'x'", "PASSWORD = 'x'") and whatever follows IDENTIFIED BY (Oracle's users and
+// links) read as "********", its quotes kept. Read by the rules of `options`.
+QString without_passwords(const QString& p_sql, const cut_options& options = {});

@@ -47,6 +47,22 @@ class history_run : public run_test {
 
 class history_on : public history_run, public ::testing::WithParamInterface<database_case> {};
 
+TEST_P(history_on, a_password_a_statement_sets_is_kept_hidden) {
+    reload_with({"READONLY=NO", "HISTORY=YES"});
+    const test_support::test_database db = GetParam().make();
+    connect_with_password(db);
+    scripted_boxes boxes({1});
+    // Fails on both databases (no such role; no such statement), and is kept all the same.
+    type_and_run("ALTER ROLE kavot_no_such_role PASSWORD 'hunter2-secret';");
+    const std::vector<history_entry> entries = kept();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].sql, "ALTER ROLE kavot_no_such_role PASSWORD '********'");
+    EXPECT_EQ(entries[0].outcome, "エラー");
+    QFile file(statement_history_path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("hunter2-secret"));
+}
+
 TEST_P(history_on, keeps_each_statement_and_the_window_puts_one_back) {
     reload_with({"READONLY=NO", "HISTORY=YES"});
     const test_support::test_database db = GetParam().make();

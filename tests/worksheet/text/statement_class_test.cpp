@@ -103,4 +103,41 @@ TEST(statement_class, a_where_counts_only_outside_quotes_comments_and_parenthese
     }
 }
 
+// What the statement history keeps: the passwords a statement sets are hidden, nothing else.
+TEST(statement_class, the_passwords_a_statement_sets_are_hidden_and_nothing_else) {
+    const struct {
+        const char* sql;
+        sql_dialect dialect;
+        const char* kept;
+    } cases[] = {
+        {"CREATE ROLE app LOGIN PASSWORD 's3cr''et'", sql_dialect::postgresql,
+         "CREATE ROLE app LOGIN PASSWORD '********'"},
+        {"alter user app with encrypted password 'x' valid until 'infinity'",
+         sql_dialect::postgresql,
+         "alter user app with encrypted password '********' valid until 'infinity'"},
+        {"CREATE LOGIN app WITH PASSWORD = 'Pa;ss', CHECK_POLICY = OFF", sql_dialect::sqlserver,
+         "CREATE LOGIN app WITH PASSWORD = '********', CHECK_POLICY = OFF"},
+        {"CREATE USER scott IDENTIFIED BY tiger", sql_dialect::oracle,
+         "CREATE USER scott IDENTIFIED BY ********"},
+        {"ALTER USER scott\r\nIDENTIFIED BY \"Ti ger\" ACCOUNT UNLOCK", sql_dialect::oracle,
+         "ALTER USER scott\r\nIDENTIFIED BY \"********\" ACCOUNT UNLOCK"},
+        {"CREATE DATABASE LINK l CONNECT TO u IDENTIFIED BY p USING 'db'", sql_dialect::oracle,
+         "CREATE DATABASE LINK l CONNECT TO u IDENTIFIED BY ******** USING 'db'"},
+        // A column named password, and statements that set none, are kept as they are.
+        {"CREATE TABLE users (id INT, password VARCHAR(60) DEFAULT 'x')", sql_dialect::standard,
+         "CREATE TABLE users (id INT, password VARCHAR(60) DEFAULT 'x')"},
+        {"UPDATE users SET password = 'x'", sql_dialect::standard,
+         "UPDATE users SET password = 'x'"},
+        {"SELECT password FROM users WHERE name = 'IDENTIFIED BY'", sql_dialect::standard,
+         "SELECT password FROM users WHERE name = 'IDENTIFIED BY'"},
+        {"ALTER ROLE app /* PASSWORD 'x' */ RENAME TO app2", sql_dialect::postgresql,
+         "ALTER ROLE app /* PASSWORD 'x' */ RENAME TO app2"},
+    };
+    for (const auto& c : cases) {
+        cut_options options;
+        options.dialect = c.dialect;
+        EXPECT_EQ(without_passwords(QString::fromUtf8(c.sql), options).toStdString(), c.kept);
+    }
+}
+
 }  // namespace
