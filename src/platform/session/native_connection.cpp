@@ -1,6 +1,7 @@
 #include "platform/session/native_connection.h"
 
 #include <QFileInfo>
+#include <cstring>
 
 #include "platform/session/connect_string.h"
 #include "platform/session/odbc_diag.h"
@@ -37,6 +38,13 @@ std::unique_ptr<native_connection> native_connect(const native_target& target,
                                                   native_failure& failure) {
     return target.library == native_library::libpq ? pg_connect(target, failure)
                                                    : sqlite_connect(target, failure);
+}
+
+QString utf8_text(const char* data, std::size_t size) {
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        return QChar(0xFEFF) + QString::fromUtf8(data + 3, qsizetype(size - 3));
+    }
+    return QString::fromUtf8(data, qsizetype(size));
 }
 
 std::optional<native_target> native_target_of(const QString& connect_string) {

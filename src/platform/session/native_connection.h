@@ -118,6 +118,10 @@ class native_connection {
     std::atomic<bool> stop_{false};
 };
 
+// A UTF-8 text from a library: a leading U+FEFF is a character like any other (QString::fromUtf8
+// would drop it as a byte-order mark).
+QString utf8_text(const char* data, std::size_t size);
+
 // Connects as the target says; null with `failure` filled when the library refuses.
 std::unique_ptr<native_connection> native_connect(const native_target& target,
                                                   native_failure& failure);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -67,8 +68,11 @@ class pg_connection;
 
 class pg_query final : public native_query {
   public:
-    pg_query(pg_connection& owner, PGresult* first)
-        : owner_(owner), row_(first), columns_(PQnfields(first)) {
+    pg_query(pg_connection& owner, std::shared_ptr<bool> owner_open, PGresult* first)
+        : owner_(owner),
+          owner_open_(std::move(owner_open)),
+          row_(first),
+          columns_(PQnfields(first)) {
         for (int i = 0; i < columns_; ++i) {
             types_.push_back(PQftype(first, i));
         }
@@ -102,6 +106,7 @@ class pg_query final : public native_query {
 
   private:
     pg_connection& owner_;
+    const std::shared_ptr<bool> owner_open_;  // false once the connection is closed
     PGresult* row_;  // the current row, or the first result before the first step
     const int columns_;
     std::vector<Oid> types_;
@@ -116,6 +121,7 @@ class pg_connection final : public native_connection {
             conn_, [](void*, const char*) {}, nullptr);
     }
     ~pg_connection() override {
+        *open_ = false;
         PQfreeCancel(cancel_);
         PQfinish(conn_);
     }
@@ -125,6 +131,9 @@ class pg_connection final : public native_connection {
 
     bool run(const QString& sql, long& rows) override {
         rows = 0;
+        if (busy()) {
+            return false;
+        }
         PGresult* r = PQexec(conn_, sql.toUtf8().constData());
         const ExecStatusType status = PQresultStatus(r);
         const bool ok =
@@ -142,6 +151,9 @@ class pg_connection final : public native_connection {
 
     std::unique_ptr<native_query> query(const QString& sql,
                                         const QVector<QString>& parameters) override {
+        if (busy()) {
+            return nullptr;
+        }
         const QByteArray text =
             parameters.isEmpty() ? sql.toUtf8() : numbered_parameters(sql.toUtf8());
         std::vector<QByteArray> values;
@@ -164,7 +176,8 @@ class pg_connection final : public native_connection {
             drain();
             return nullptr;
         }
-        return std::make_unique<pg_query>(*this, first);
+        open_queries_ = 1;
+        return std::make_unique<pg_query>(*this, open_, first);
     }
 
     void interrupt_running() override {
@@ -173,6 +186,9 @@ class pg_connection final : public native_connection {
     }
 
     bool answers() override {
+        if (open_queries_ != 0) {
+            return PQstatus(conn_) == CONNECTION_OK;
+        }
         PGresult* r = PQexec(conn_, "SELECT 1");
         const ExecStatusType status = PQresultStatus(r);
         // An aborted transaction refuses it: the server answered all the same.
@@ -206,17 +222,33 @@ class pg_connection final : public native_connection {
     }
 
     PGconn* conn() const { return conn_; }
+    void query_ended() { open_queries_ = 0; }
+
+    // A query still sends its rows (a retrieve waiting for the grid to take them): libpq
+    // would drop them unread to run anything else, so nothing else runs until it ends.
+    bool busy() {
+        if (open_queries_ == 0) {
+            return false;
+        }
+        failure_ = {};
+        failure_.state = QStringLiteral("HY010");
+        failure_.text = QStringLiteral("HY010 データベースから読込中です");
+        return true;
+    }
 
   private:
     PGconn* conn_;
     PGcancel* cancel_;
+    int open_queries_ = 0;
+    const std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 };
 
 pg_query::~pg_query() {
     PQclear(row_);
-    if (!ended_) {
+    if (!ended_ && *owner_open_) {
         owner_.interrupt_running();  // a million rows need not cross the wire to be dropped
         owner_.drain();
+        owner_.query_ended();
     }
 }
 
@@ -240,6 +272,7 @@ int pg_query::step() {
     PQclear(row_);
     row_ = nullptr;
     owner_.drain();
+    owner_.query_ended();
     return status == PGRES_TUPLES_OK ? 0 : -1;
 }
 
@@ -255,6 +288,9 @@ constexpr char column_facts_query[] =
     " ORDER BY x.i";
 
 std::optional<QVector<native_column>> pg_connection::describe(const QString& sql) {
+    if (busy()) {
+        return std::nullopt;
+    }
     PGresult* prepared = PQprepare(conn_, "", sql.toUtf8().constData(), 0, nullptr);
     if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
         fail(prepared);
@@ -272,7 +308,8 @@ std::optional<QVector<native_column>> pg_connection::describe(const QString& sql
     QStringList types, modifiers, tables, numbers;
     for (int i = 0; i < PQnfields(d); ++i) {
         native_column c;
-        c.name = QString::fromUtf8(PQfname(d, i));
+        const char* name = PQfname(d, i);
+        c.name = utf8_text(name, std::strlen(name));
         c.type_oid = PQftype(d, i);
         c.type_modifier = PQfmod(d, i);
         columns << c;
@@ -297,7 +334,7 @@ std::optional<QVector<native_column>> pg_connection::describe(const QString& sql
         }
         const auto text = [&](int i) {
             const native_cell v = facts->cell(i);
-            return QString::fromUtf8(v.data, qsizetype(v.size));
+            return utf8_text(v.data, v.size);
         };
         c.declared_type = text(0);
         if (facts->cell(3).kind != native_cell::type::null) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <cstring>
 #include <memory>
 
 #include "platform/session/native_connection.h"
@@ -124,7 +125,9 @@ class sqlite_connection final : public native_connection {
         QVector<native_column> columns;
         for (int i = 0; stmt != nullptr && i < sqlite3_column_count(stmt); ++i) {
             native_column c;
-            const auto text = [](const char* t) { return QString::fromUtf8(t); };
+            const auto text = [](const char* t) {
+                return t != nullptr ? utf8_text(t, std::strlen(t)) : QString();
+            };
             c.name = text(sqlite3_column_name(stmt, i));
             c.declared_type = text(sqlite3_column_decltype(stmt, i));
             const char* table = sqlite3_column_table_name(stmt, i);

@@ -635,7 +635,7 @@ void transaction::select_native_value(const QString& sql, const QVector<QString>
         return;
     }
     const session::native_cell cell = query->cell(0);
-    const QString text = QString::fromUtf8(cell.data, qsizetype(cell.size));
+    const QString text = session::utf8_text(cell.data, cell.size);
     switch (cell.kind) {
         case session::native_cell::type::null:
             target = QVariant();
@@ -665,6 +665,13 @@ void transaction::select_native_value(const QString& sql, const QVector<QString>
     }
     SQLNRows = 1;
     succeed();
+}
+
+void transaction::interrupt_native() {
+    std::lock_guard lock(cancel_mutex_);
+    if (native_ && native_running_.load()) {
+        native_->interrupt();
+    }
 }
 
 void transaction::set_native_running(bool on) {

@@ -124,6 +124,8 @@ class transaction {
     session::native_connection* native() const { return native_.get(); }
     // A native statement is running on another thread, so cancel() can reach it.
     void set_native_running(bool on);
+    // Stops the native statement running now (any thread), as cancel() does.
+    void interrupt_native();
     // The text of a native failure (as failure_text), noting a lost connection.
     QString native_failure_text(const session::native_failure& failure);
     std::mutex& operation_mutex() { return operation_mutex_; }
