@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "grid/core/grid_catalog.h"
 #include "grid/core/grid_fetch.h"
 #include "grid/core/grid_values.h"
 #include "platform/session/native_connection.h"
@@ -54,6 +55,21 @@ void put_utf8(grid_storage& target, int col, std::uint32_t index, const char* te
     }
 }
 
+// Any value as its text, for a catalog's rows.
+void put_text_of(grid_storage& target, int col, std::uint32_t index, const native_cell& cell) {
+    std::string number;
+    if (cell.kind == native_cell::type::integer) {
+        number = std::to_string(cell.integer);
+    } else if (cell.kind == native_cell::type::real) {
+        number = real_text(cell.real);
+    }
+    if (!number.empty()) {
+        put_utf8(target, col, index, number.data(), number.size(), false);
+    } else {
+        put_utf8(target, col, index, cell.data, cell.size, false);
+    }
+}
+
 void put_binary(grid_storage& target, int col, std::uint32_t index, const unsigned char* bytes,
                 std::size_t n) {
     const QString text = binary_text(bytes, n);
@@ -86,18 +102,21 @@ bool grid_native_fetch::execute(const QString& sql) {
     ended_ = true;
     error_code_ = 0;
     error_text_.clear();
-    if (description_.catalog.function != catalog_function::none) {
-        error_code_ = -1;
-        error_text_ = QStringLiteral("この接続では ODBC のカタログ関数を使えません");
-        return false;
-    }
     bytes_as_hex_ = session_.native()->dbms_name() == QLatin1String("PostgreSQL");
-    query_ = session_.native()->query(sql);
+    const catalog_function catalog = description_.catalog.function;
+    query_ = session_.native()->query(
+        catalog == catalog_function::none
+            ? sql
+            : native_catalog_query(description_.catalog, bytes_as_hex_ /* PostgreSQL */));
     if (!query_) {
         fail();
         return false;
     }
-    if (query_->column_count() != description_.columns.size()) {
+    if (catalog != catalog_function::none) {
+        // The function's own columns, all as text, turned into the grid's by add_catalog_rows.
+        catalog_rows_.reset(QVector<value_kind>(
+            std::max(query_->column_count(), catalog_result_columns(catalog)), value_kind::text));
+    } else if (query_->column_count() != description_.columns.size()) {
         error_code_ = -1;
         error_text_ = QStringLiteral("結果の列の数が変わりました");
         return false;
@@ -120,6 +139,22 @@ long grid_native_fetch::read(grid_storage& target, long max_rows) {
             return -1;
         }
         try {
+            if (description_.catalog.function != catalog_function::none) {
+                catalog_rows_.clear_rows(true);
+                const std::uint32_t index = catalog_rows_.add_rows(1);
+                for (int c = 0; c < catalog_rows_.column_count(); ++c) {
+                    const native_cell cell =
+                        c < query_->column_count() ? query_->cell(c) : native_cell();
+                    if (cell.kind == native_cell::type::null) {
+                        catalog_rows_.put_null(c, index);
+                    } else {
+                        put_text_of(catalog_rows_, c, index, cell);
+                    }
+                }
+                add_catalog_rows(description_.catalog.function, catalog_rows_, target);
+                ++total;
+                continue;
+            }
             store_row(target, target.add_rows(1));
         } catch (const std::bad_alloc&) {
             const auto last = std::uint32_t(target.row_count() - 1);

@@ -40,6 +40,7 @@ class grid_native_fetch {
     const grid_description& description_;
     std::unique_ptr<session::native_query> query_;
     bool ended_ = false;
+    grid_storage catalog_rows_;  // a row of a catalog query, before it is shown
     bool bytes_as_hex_ = false;  // PostgreSQL writes binary values as "\x0aff"
     long error_code_ = 0;
     QString error_text_;
