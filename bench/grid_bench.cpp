@@ -38,6 +38,7 @@
 #include "bench_support.h"
 #include "grid/core/grid_description.h"
 #include "grid/core/grid_fetch.h"
+#include "grid/core/grid_native_fetch.h"
 #include "grid/core/grid_retriever.h"
 #include "grid/core/grid_storage.h"
 #include "grid/core/grid_values.h"
@@ -503,10 +504,16 @@ double core_fetch_seconds(transaction& s, const grid_description& d) {
     clock.start();
     grid_storage storage(d);
     std::lock_guard lock(s.operation_mutex());
-    grid_fetch fetch(s, d);
-    if (fetch.open(d.select)) {
-        while (fetch.read(storage, 1000) > 0) {
+    const auto read_all = [&](auto& fetch, bool opened) {
+        while (opened && fetch.read(storage, 1000) > 0) {
         }
+    };
+    if (s.native() != nullptr) {
+        grid_native_fetch fetch(s, d);
+        read_all(fetch, fetch.execute(d.select));
+    } else {
+        grid_fetch fetch(s, d);
+        read_all(fetch, fetch.open(d.select));
     }
     return clock.nsecsElapsed() / 1e9;
 }
