@@ -2,7 +2,7 @@
 // (statement generation, the update hooks, execution, COMMIT) against executing the same
 // 10,000 statement texts in a plain loop on the session followed by COMMIT, measured in the
 // same run, interleaved, after a warm-up round. Prints min and median of each and the ratio
-// (target: at most 1.2).
+// (target: at most 1.2). KAVOT_BENCH_NATIVE=1 runs it on the native path (libpq).
 //
 // It starts its own PostgreSQL cluster (tests/support/pg_cluster.sh). Rows: KAVOT_BENCH_ROWS
 // (default 10,000); rounds: KAVOT_BENCH_ROUNDS (default 7). On a busy machine the median of the
@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     session.DBMS = "ODBC";
     session.AutoCommit = false;
     session.DBParm = "ConnectString='DSN=bench_pg;'";
+    session.set_native_paths(qEnvironmentVariable("KAVOT_BENCH_NATIVE") == QLatin1String("1"));
     session.connect();
     if (session.SQLCode != 0) {
         std::fprintf(stderr, "connect failed: %s\n", qPrintable(session.SQLErrText));
@@ -204,8 +205,8 @@ int main(int argc, char** argv) {
     }
     const double plain_min = *std::min_element(plain.begin(), plain.end());
     const double whole_min = *std::min_element(whole.begin(), whole.end());
-    std::printf("commit of %ld changed rows on PostgreSQL, %ld rounds after a warm-up\n", rows,
-                rounds);
+    std::printf("commit of %ld changed rows on PostgreSQL through %s, %ld rounds after a warm-up\n",
+                rows, qPrintable(session.path_name()), rounds);
     std::printf("plain loop of the statement texts + COMMIT: min %.3f s, median %.3f s\n",
                 plain_min, median(plain));
     std::printf("whole commit (generation, hooks, execution, COMMIT): min %.3f s, median %.3f s\n",

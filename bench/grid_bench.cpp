@@ -9,22 +9,27 @@
 // It starts its own PostgreSQL cluster (tests/support/pg_cluster.sh) and makes its own SQLite
 // file; both hold the same 1,000,000 rows of 10 columns. Rows: KAVOT_BENCH_ROWS (default 1M).
 
+#include <libpq-fe.h>
 #include <malloc.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,8 +38,10 @@
 #include "bench_support.h"
 #include "grid/core/grid_description.h"
 #include "grid/core/grid_fetch.h"
+#include "grid/core/grid_native_fetch.h"
 #include "grid/core/grid_retriever.h"
 #include "grid/core/grid_storage.h"
+#include "grid/core/grid_values.h"
 #include "grid/view/datawindow.h"
 #include "platform/session/sqlca.h"
 
@@ -188,6 +195,172 @@ baseline_result baseline_fetch(transaction& session, const grid_description& d) 
     return out;
 }
 
+// ---- baseline of the native paths: the libraries' own loops, the same rows read typed ------
+
+// The copies of a typed loop: 8-byte values per column, one text buffer, nulls; the same
+// conversions as the grid's (numbers and dates from their text, texts to UTF-16).
+struct typed_copies {
+    explicit typed_copies(const grid_description& d)
+        : kinds(d.columns.size()), values(d.columns.size()), nulls(d.columns.size()) {
+        for (int c = 0; c < d.columns.size(); ++c) {
+            kinds[std::size_t(c)] = d.columns[c].kind;
+        }
+    }
+    void null(std::size_t c, baseline_result& out) {
+        nulls[c].push_back(true);
+        values[c].push_back(0);
+        out.raw_bytes += 1.0 / 8;
+    }
+    void text(std::size_t c, const char* t, std::size_t n, baseline_result& out) {
+        nulls[c].push_back(false);
+        out.raw_bytes += 1.0 / 8;
+        std::int64_t v = 0;
+        switch (kinds[c]) {
+            case value_kind::integer:
+                std::from_chars(t, t + n, v);
+                break;
+            case value_kind::real: {
+                double d = 0;
+                std::from_chars(t, t + n, d);
+                std::memcpy(&v, &d, sizeof v);
+                break;
+            }
+            case value_kind::decimal:
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (t[k] >= '0' && t[k] <= '9')
+                        v = v * 10 + (t[k] - '0');
+                }
+                break;
+            case value_kind::date:
+                parse_date_text(t, n, v);
+                break;
+            case value_kind::datetime:
+                parse_datetime_text(t, n, v);
+                break;
+            case value_kind::time:
+                parse_time_text(t, n, v);
+                break;
+            default: {
+                const QString s = QString::fromUtf8(t, qsizetype(n));
+                offsets.push_back(texts.size());
+                texts.insert(texts.end(), (const char16_t*)s.utf16(),
+                             (const char16_t*)s.utf16() + s.size());
+                v = std::int64_t(offsets.size());
+                out.raw_bytes += double(s.size() * 2);
+                values[c].push_back(v);
+                return;
+            }
+        }
+        values[c].push_back(v);
+        out.raw_bytes += 8;
+    }
+    void number(std::size_t c, std::int64_t v, baseline_result& out) {
+        nulls[c].push_back(false);
+        values[c].push_back(v);
+        out.raw_bytes += 8 + 1.0 / 8;
+    }
+    std::vector<value_kind> kinds;
+    std::vector<std::vector<std::int64_t>> values;
+    std::vector<std::vector<bool>> nulls;
+    std::vector<char16_t> texts;
+    std::vector<std::uint64_t> offsets;
+};
+
+// Where the benchmark's PostgreSQL and SQLite are, for the libraries' own loops.
+struct native_places {
+    QString pg_dir, pg_port, sqlite_file;
+};
+native_places places;
+
+baseline_result libpq_baseline(transaction&, const grid_description& d) {
+    baseline_result out;
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray host = places.pg_dir.toUtf8(), port = places.pg_port.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "options", nullptr};
+    const char* values[] = {host.constData(),
+                            port.constData(),
+                            "postgres",
+                            "postgres",
+                            "-c extra_float_digits=3 -c DateStyle=ISO",
+                            nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    clock.restart();  // the session is connected before its retrieve, too
+    PQsendQuery(conn, query.toUtf8().constData());
+    PQsetSingleRowMode(conn);
+    typed_copies copies(d);
+    while (PGresult* r = PQgetResult(conn)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            if (out.rows == 0) {
+                out.first_row_seconds = clock.nsecsElapsed() / 1e9;
+            }
+            for (int c = 0; c < PQnfields(r); ++c) {
+                if (PQgetisnull(r, 0, c)) {
+                    copies.null(std::size_t(c), out);
+                } else {
+                    copies.text(std::size_t(c), PQgetvalue(r, 0, c),
+                                std::size_t(PQgetlength(r, 0, c)), out);
+                }
+            }
+            ++out.rows;
+        }
+        PQclear(r);
+    }
+    out.seconds = clock.nsecsElapsed() / 1e9;
+    PQfinish(conn);
+    return out;
+}
+
+baseline_result sqlite3_baseline(transaction&, const grid_description& d) {
+    baseline_result out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(places.sqlite_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &stmt, nullptr);
+    typed_copies copies(d);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (out.rows == 0) {
+            out.first_row_seconds = clock.nsecsElapsed() / 1e9;
+        }
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            const auto i = std::size_t(c);
+            switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_NULL:
+                    copies.null(i, out);
+                    break;
+                case SQLITE_INTEGER:
+                    copies.number(i, sqlite3_column_int64(stmt, c), out);
+                    break;
+                case SQLITE_FLOAT: {
+                    const double v = sqlite3_column_double(stmt, c);
+                    if (copies.kinds[i] == value_kind::decimal) {
+                        // A decimal's digits, as the grid keeps them.
+                        const QByteArray t =
+                            QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+                        copies.text(i, t.constData(), std::size_t(t.size()), out);
+                    } else {
+                        std::int64_t bits;
+                        std::memcpy(&bits, &v, sizeof bits);
+                        copies.number(i, bits, out);
+                    }
+                    break;
+                }
+                default:
+                    copies.text(i, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                std::size_t(sqlite3_column_bytes(stmt, c)), out);
+                    break;
+            }
+        }
+        ++out.rows;
+    }
+    sqlite3_finalize(stmt);
+    out.seconds = clock.nsecsElapsed() / 1e9;
+    sqlite3_close(db);
+    return out;
+}
+
 // ---- helpers --------------------------------------------------------------------------------
 
 double run_seconds(const QString& program, const QStringList& args) {
@@ -217,8 +390,9 @@ bool run(const QString& program, const QStringList& args) {
     return p.exitCode() == 0;
 }
 
-void connect_session(transaction& s, const QString& dsn, bool autocommit) {
+void connect_session(transaction& s, const QString& dsn, bool autocommit, bool native = false) {
     s.DBMS = "ODBC";
+    s.set_native_paths(native);
     s.DBParm = "ConnectString='DSN=" + dsn + ";'";
     s.AutoCommit = autocommit;
     s.connect();
@@ -330,10 +504,16 @@ double core_fetch_seconds(transaction& s, const grid_description& d) {
     clock.start();
     grid_storage storage(d);
     std::lock_guard lock(s.operation_mutex());
-    grid_fetch fetch(s, d);
-    if (fetch.open(d.select)) {
-        while (fetch.read(storage, 1000) > 0) {
+    const auto read_all = [&](auto& fetch, bool opened) {
+        while (opened && fetch.read(storage, 1000) > 0) {
         }
+    };
+    if (s.native() != nullptr) {
+        grid_native_fetch fetch(s, d);
+        read_all(fetch, fetch.execute(d.select));
+    } else {
+        grid_fetch fetch(s, d);
+        read_all(fetch, fetch.open(d.select));
     }
     return clock.nsecsElapsed() / 1e9;
 }
@@ -347,17 +527,20 @@ struct measured {
     double storage_bytes = 0;
 };
 
+using baseline_loop = std::function<baseline_result(transaction&, const grid_description&)>;
+
 // Warm-up, then baseline, synchronous and asynchronous retrieve in turns (the order rotating).
-measured measure(transaction& s, const grid_description& d) {
+measured measure(transaction& s, const grid_description& d,
+                 const baseline_loop& baseline = baseline_fetch) {
     measured m;
-    baseline_fetch(s, d);
+    baseline(s, d);
     grid_retrieve(s, d, false);
     for (int round = 0; round < rounds_wanted(); ++round) {
         m.core_seconds.add(core_fetch_seconds(s, d));
         for (int turn = 0; turn < 3; ++turn) {
             const int which = (turn + round) % 3;
             if (which == 0) {
-                m.base = baseline_fetch(s, d);
+                m.base = baseline(s, d);
                 m.base_seconds.add(m.base.seconds);
                 m.base_first_row.add(m.base.first_row_seconds);
             } else if (which == 1) {
@@ -384,9 +567,9 @@ struct process_times {
     samples client, ours;
 };
 process_times time_processes(const QString& client, const QStringList& client_args,
-                             const QString& dsn) {
+                             const QString& dsn, bool native = false) {
     const QString self = QCoreApplication::applicationFilePath();
-    const QStringList our_args{"--retrieve", dsn};
+    const QStringList our_args{native ? "--retrieve-native" : "--retrieve", dsn};
     process_times t;
     run_seconds(client, client_args);
     run_seconds(self, our_args);
@@ -402,20 +585,27 @@ process_times time_processes(const QString& client, const QStringList& client_ar
     return t;
 }
 
+// What a report compares against, and its targets.
+struct report_terms {
+    const char* baseline = "baseline block fetch";
+    double baseline_target = 1.1;
+    double process_target = 1.5;
+};
+
 void report(const char* name, const measured& m, const process_times& processes,
-            const char* cli_name) {
+            const char* cli_name, const report_terms& terms = {}) {
     std::printf("%s: %ld rows x 10 columns, raw %.1f MB, %d rounds\n", name, m.base.rows,
                 m.base.raw_bytes / 1e6, int(m.base_seconds.values.size()));
-    std::printf("  baseline block fetch      min %7.3f s  median %7.3f s\n", m.base_seconds.min(),
+    std::printf("  %-25s min %7.3f s  median %7.3f s\n", terms.baseline, m.base_seconds.min(),
                 m.base_seconds.median());
     std::printf("  grid retrieve             min %7.3f s  median %7.3f s  rows %ld\n",
                 m.grid_seconds.min(), m.grid_seconds.median(), m.grid_rows);
     std::printf("  grid fetch alone          min %7.3f s  median %7.3f s  (%.2f x baseline)\n",
                 m.core_seconds.min(), m.core_seconds.median(),
                 m.core_seconds.min() / m.base_seconds.min());
-    std::printf("  grid / baseline           min %7.2f    median %7.2f    (target <= 1.1)\n",
+    std::printf("  grid / baseline           min %7.2f    median %7.2f    (target <= %.1f)\n",
                 m.grid_seconds.min() / m.base_seconds.min(),
-                m.grid_seconds.median() / m.base_seconds.median());
+                m.grid_seconds.median() / m.base_seconds.median(), terms.baseline_target);
     std::printf("  first row: baseline       min %7.3f s  median %7.3f s\n", m.base_first_row.min(),
                 m.base_first_row.median());
     std::printf("  first row: grid (async)   min %7.3f s  median %7.3f s  (target <= 0.1)\n",
@@ -424,9 +614,9 @@ void report(const char* name, const measured& m, const process_times& processes,
                 processes.client.min(), processes.client.median());
     std::printf("  whole process: ours       min %7.3f s  median %7.3f s\n", processes.ours.min(),
                 processes.ours.median());
-    std::printf("  ours / %-17s min %7.2f    median %7.2f    (target <= 1.5)\n", cli_name,
+    std::printf("  ours / %-17s min %7.2f    median %7.2f    (target <= %.1f)\n", cli_name,
                 processes.ours.min() / processes.client.min(),
-                processes.ours.median() / processes.client.median());
+                processes.ours.median() / processes.client.median(), terms.process_target);
     std::printf(
         "  peak memory growth        min %7.1f MB = %.2f x raw, median %.2f x raw "
         "(target <= 1.5)\n",
@@ -502,10 +692,10 @@ void report_cursor_cost(const char* cursor_dsn, const char* whole_dsn) {
 // The retrieve mode, "grid_bench --retrieve DSN": a whole process of ours to time beside the
 // clients. It connects as the program does, retrieves the query into the grid's core (the
 // retriever's batches appended to one storage, no window) and exits.
-int retrieve_process(int argc, char** argv) {
+int retrieve_process(int argc, char** argv, bool native) {
     QCoreApplication app(argc, argv);
     transaction s;
-    connect_session(s, QString::fromLocal8Bit(argv[2]), false);
+    connect_session(s, QString::fromLocal8Bit(argv[2]), false, native);
     const grid_description d = describe(s);
     grid_storage storage(d);
     std::mutex mutex;
@@ -544,7 +734,10 @@ int retrieve_process(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--retrieve") == 0) {
-        return retrieve_process(argc, argv);
+        return retrieve_process(argc, argv, false);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--retrieve-native") == 0) {
+        return retrieve_process(argc, argv, true);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -560,6 +753,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString sqlite_file = dir + "/bench.db";
+    places = {pg_dir, port, sqlite_file};
     {
         QFile ini(dir + "/odbc.ini");
         ini.open(QIODevice::WriteOnly);
@@ -649,6 +843,29 @@ int main(int argc, char** argv) {
         report(autocommit ? "SQLite (sqliteodbc, StepAPI=1, autocommit)"
                           : "SQLite (sqliteodbc, StepAPI=1, in a transaction as the session runs)",
                measure(s, d), sqlite_processes, "sqlite3");
+        s.disconnect();
+    }
+
+    // The native paths (the NATIVE setting) on the same data sources, against the libraries'
+    // own typed loops and the same clients.
+    const report_terms native_terms{"typed native loop", 1.3, 1.0};
+    {
+        const process_times processes = time_processes("psql", psql_dump, "bench_pg_default", true);
+        transaction s;
+        connect_session(s, "bench_pg_default", false, true);
+        const grid_description d = describe(s);
+        report("PostgreSQL (libpq, single-row mode, NATIVE=YES)", measure(s, d, libpq_baseline),
+               processes, "psql -A -t", native_terms);
+        s.disconnect();
+    }
+    {
+        const process_times processes =
+            time_processes("sqlite3", {sqlite_file, query}, "bench_sqlite", true);
+        transaction s;
+        connect_session(s, "bench_sqlite", false, true);
+        const grid_description d = describe(s);
+        report("SQLite (its own library, NATIVE=YES)", measure(s, d, sqlite3_baseline), processes,
+               "sqlite3", native_terms);
         s.disconnect();
     }
 

@@ -3,8 +3,8 @@
 # As root it runs apt-get; otherwise it prints the command to run and stops.
 set -euo pipefail
 
-# Build: compiler, CMake, Ninja, Qt 6 Widgets, unixODBC, libxlsxwriter (which links -lz),
-# SQLite's library (the statement history), GoogleTest; clang-format for `make format`. Run: the ODBC drivers, sqlite3 for the sample
+# Build: compiler, CMake, Ninja, Qt 6 Widgets, unixODBC, libpq and SQLite (the native paths and the
+# statement history), libxlsxwriter (which links -lz), GoogleTest; clang-format for `make format`. Run: the ODBC drivers, sqlite3 for the sample
 # database, Japanese fonts (VL Gothic, fixed pitch with plain ASCII, draws the Windows faces),
 # Qt's Japanese translations (its own dialogs and buttons), xdg-open for "iniファイルを開く". Tests and benchmarks: PostgreSQL 15 (the throwaway cluster) and psql,
 # unzip (reads the exported workbooks back), python3 (compares the statement cutter with each
@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libgl-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
+  libpq-dev libsqlite3-dev
   sqlite3
   postgresql-15 postgresql-client-15
   libxlsxwriter-dev zlib1g-dev

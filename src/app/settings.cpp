@@ -88,6 +88,7 @@ ini_settings read_ini_settings(const QString& path) {
         {"SQLCOLOR", &ini_settings::iv_ini_sqlcolor, "NO"},
         {"CATALOG_ODBC", &ini_settings::iv_ini_catalog_odbc, "NO"},
         {"CUT_BY_DBMS", &ini_settings::iv_ini_cut_by_dbms, "NO"},
+        {"NATIVE", &ini_settings::iv_ini_native, "NO"},
         {"NULLTEXT", &ini_settings::iv_ini_nulltext, ""},
         {"EVIDENCE", &ini_settings::iv_ini_evidence, "NO"},
         {"COMPARE", &ini_settings::iv_ini_compare, "NO"},

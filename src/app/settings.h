@@ -37,6 +37,9 @@ struct ini_settings {
     // Our own switches beyond the original settings: "YES" in any letter case turns each on.
     QString iv_ini_catalog_odbc;  // CATALOG_ODBC: DESC, TAB, SYS, KEY through ODBC's catalog
     QString iv_ini_cut_by_dbms;   // CUT_BY_DBMS: scripts cut by the connected database's rules
+    // NATIVE: an ODBC data source of PostgreSQL or SQLite connects through the database's own
+    // library.
+    QString iv_ini_native;
     // NULLTEXT: the text NULL cells of the grids show, as written ("" = they show empty).
     QString iv_ini_nulltext;
     QString iv_ini_evidence;  // EVIDENCE: every worksheet's result into one workbook

@@ -376,6 +376,7 @@ bool w_connect::wf_connect() {
     parameters += ",MixedCase=1";
     session.DBParm = parameters;
     session.AutoCommit = false;
+    session.set_native_paths(ini_settings::is_on(settings_->iv_ini_native));
 
     // An open connection is replaced: closed first, then one attempt, so a failing login is
     // never tried twice.
@@ -398,6 +399,7 @@ bool w_connect::wf_connect() {
     if (main_window_ != nullptr) {
         main_window_->setWindowTitle(kavot::iv_title + " - " + target + " に接続 <ID：" + id + ">");
     }
+    emit connected();
     return true;
 }
 

@@ -42,6 +42,10 @@ class w_connect : public QWidget {
     QString iv_connect_string;
     QString iv_connect_string2;
 
+  signals:
+    // wf_connect connected the session.
+    void connected();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

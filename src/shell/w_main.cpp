@@ -298,6 +298,12 @@ void w_main::wf_open_win(const QString& p_win_name) {
     } else if (p_win_name == QLatin1String("connect")) {
         if (!connect_window_) {
             connect_window_ = new w_connect(this, &iv_ini);
+            connect(connect_window_, &w_connect::connected, this, [this] {
+                // The log tells a connection that bypasses the ODBC driver.
+                if (sqlca().native() != nullptr) {
+                    wf_get_tabpage()->uf_add_msg("(" + sqlca().path_name() + " で接続)");
+                }
+            });
         }
         bring_forward(connect_window_);
     } else if (p_win_name == QLatin1String("find")) {

@@ -113,16 +113,20 @@ TEST_F(Settings, ReaderKeepsEveryEntryInFileOrder) {
     EXPECT_TRUE(missing.iv_items.isEmpty());
 }
 
-// The catalog-through-ODBC and cut-by-database switches: off unless "YES" in any letter case.
+// The catalog-through-ODBC, cut-by-database and native switches: off unless "YES" in any
+// letter case.
 TEST_F(Settings, CatalogAndCuttingSwitchesAreOffByDefault) {
     const ini_settings none = read_ini_settings(write({"ID=x"}));
     EXPECT_EQ(none.iv_ini_catalog_odbc, "NO");
     EXPECT_EQ(none.iv_ini_cut_by_dbms, "NO");
+    EXPECT_EQ(none.iv_ini_native, "NO");
     EXPECT_FALSE(ini_settings::is_on(none.iv_ini_catalog_odbc));
 
-    const ini_settings set = read_ini_settings(write({"catalog_odbc=yes", "CUT_BY_DBMS=Yes"}));
+    const ini_settings set =
+        read_ini_settings(write({"catalog_odbc=yes", "CUT_BY_DBMS=Yes", "native=yes"}));
     EXPECT_TRUE(ini_settings::is_on(set.iv_ini_catalog_odbc));
     EXPECT_TRUE(ini_settings::is_on(set.iv_ini_cut_by_dbms));
+    EXPECT_TRUE(ini_settings::is_on(set.iv_ini_native));
     EXPECT_FALSE(
         ini_settings::is_on(read_ini_settings(write({"CUT_BY_DBMS=1"})).iv_ini_cut_by_dbms));
 }
@@ -211,6 +215,7 @@ TEST(SampleSettings, PreselectTheSampleDataSource) {
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_runstop));
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_findfold));
     EXPECT_TRUE(ini_settings::is_on(s.iv_ini_setnull));
+    EXPECT_TRUE(ini_settings::is_on(s.iv_ini_native));
 }
 
 TEST(SettingsPath, LooksInTheStartUpFolder) {

@@ -30,12 +30,17 @@ struct command_case {
     const char* log;
 };
 
-class odbc_catalog_commands : public run_test {
+// Through the ODBC driver's catalog functions (false), and with NATIVE on (true) from the
+// databases' own catalogs in the same columns.
+class odbc_catalog_commands : public run_test, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
         run_test::SetUp();
         window->iv_ini.iv_ini_catalog_odbc = "YES";
+        window->iv_ini.iv_ini_native = GetParam() ? "YES" : "NO";
     }
+    // sqliteodbc adds a size of its own to a type declared without one.
+    QString sqlite_integer() const { return GetParam() ? "INTEGER" : "INTEGER(9)"; }
     void prepare(const test_support::test_database& db) {
         raw_connection setup(db.connect_string());
         for (const char* sql : schema_sql)
@@ -57,12 +62,13 @@ class odbc_catalog_commands : public run_test {
     }
 };
 
-TEST_F(odbc_catalog_commands, sqlite_answers_from_its_catalog) {
+TEST_P(odbc_catalog_commands, sqlite_answers_from_its_catalog) {
     prepare(test_support::make_sqlite_database());
     run_cases({
         {"DESC emp",
          // The driver gives the declared types; no default is an empty cell.
-         {"1|empno|INTEGER(9)|N|<null>", "2|ename|VARCHAR(10)|Y|<null>", "3|sal|NUMERIC(7,2)|Y|0"},
+         {"1|empno|" + sqlite_integer() + "|N|<null>", "2|ename|VARCHAR(10)|Y|<null>",
+          "3|sal|NUMERIC(7,2)|Y|0"},
          "3件 表示されました\r\n"},
         {"desc EMP_NAMES", {"1|ename|VARCHAR(10)|Y|<null>"}, "1件 表示されました\r\n"},
         {"DESC nosuch", {}, "DESC実行中…\r\n(Not Found)\r\n"},
@@ -70,8 +76,12 @@ TEST_F(odbc_catalog_commands, sqlite_answers_from_its_catalog) {
          {"emp|<null>", "nokey|<null>", "pair|<null>", "emp_names|(VIEW)"},
          "4件 表示されました\r\n"},
         {"KEY emp", {"1|empno|<null>"}, "1件 表示されました\r\n"},
-        // This driver numbers a key's columns in table order and names no key.
-        {"PK pair", {"1|k1|<null>", "2|k2|<null>"}, "2件 表示されました\r\n"},
+        // The driver numbers a key's columns in table order, SQLite in the key's; neither
+        // names the key.
+        {"PK pair",
+         GetParam() ? QStringList{"1|k2|<null>", "2|k1|<null>"}
+                    : QStringList{"1|k1|<null>", "2|k2|<null>"},
+         "2件 表示されました\r\n"},
         {"KEY nokey", {}, "0件 表示されました\r\n(NO PKEY)\r\n"},
         {"KEY nosuch", {}, "PKEY実行中…\r\n(Not Found)\r\n"},
     });
@@ -80,7 +90,7 @@ TEST_F(odbc_catalog_commands, sqlite_answers_from_its_catalog) {
     EXPECT_FALSE(rows_of(grid()).contains("emp|<null>"));
 }
 
-TEST_F(odbc_catalog_commands, postgresql_answers_from_its_catalog_with_schemas) {
+TEST_P(odbc_catalog_commands, postgresql_answers_from_its_catalog_with_schemas) {
     const auto db = test_support::make_pg_database();
     {
         raw_connection setup(db.connect_string());
@@ -115,7 +125,7 @@ TEST_F(odbc_catalog_commands, postgresql_answers_from_its_catalog_with_schemas) 
     EXPECT_FALSE(rows.contains("emp|public"));
 }
 
-TEST_F(odbc_catalog_commands, the_grid_has_the_oracle_layout_and_the_sql_view_shows_the_call) {
+TEST_P(odbc_catalog_commands, the_grid_has_the_oracle_layout_and_the_sql_view_shows_the_call) {
     prepare(test_support::make_sqlite_database());
     type_and_run("DESC emp");
     EXPECT_EQ(headings_of(grid()),
@@ -140,7 +150,7 @@ TEST_F(odbc_catalog_commands, the_grid_has_the_oracle_layout_and_the_sql_view_sh
 }
 
 // A "_" in a name is no wildcard: only the table of that very name is listed.
-TEST_F(odbc_catalog_commands, names_are_matched_exactly_not_as_patterns) {
+TEST_P(odbc_catalog_commands, names_are_matched_exactly_not_as_patterns) {
     for (const auto& db :
          {test_support::make_sqlite_database(), test_support::make_pg_database()}) {
         {
@@ -163,7 +173,7 @@ TEST_F(odbc_catalog_commands, names_are_matched_exactly_not_as_patterns) {
 
 // A name is found as the database itself would find it: SQLite's names ignore letter case,
 // PostgreSQL folds an unquoted name to lower case and keeps a quoted one as written.
-TEST_F(odbc_catalog_commands, names_are_found_as_the_database_finds_them) {
+TEST_P(odbc_catalog_commands, names_are_found_as_the_database_finds_them) {
     struct found_case {
         const char* typed;
         const char* sqlite;  // the log on SQLite, then on PostgreSQL
@@ -193,7 +203,7 @@ TEST_F(odbc_catalog_commands, names_are_found_as_the_database_finds_them) {
         }
         type_and_run("DESC track");
         if (sqlite) {
-            EXPECT_EQ(rows_of(grid()), (QStringList{"1|TrackId|INTEGER(9)|Y|<null>",
+            EXPECT_EQ(rows_of(grid()), (QStringList{"1|TrackId|" + sqlite_integer() + "|Y|<null>",
                                                     "2|name|VARCHAR(20)|Y|<null>"}));
             EXPECT_EQ(page()->uf_get_sql_source(), "SQLColumns(NULL, NULL, 'Track', NULL)");
         }
@@ -204,7 +214,7 @@ TEST_F(odbc_catalog_commands, names_are_found_as_the_database_finds_them) {
 // Long names are read whole: DESC and KEY find the table of a name as long as the driver takes
 // in its catalog functions (sqliteodbc: 511 bytes of UTF-8; a Japanese character is three), and
 // TAB lists a longer one whole.
-TEST_F(odbc_catalog_commands, long_table_names_are_read_whole) {
+TEST_P(odbc_catalog_commands, long_table_names_are_read_whole) {
     const QString names[] = {QString(511, 'a'), QString(170, QChar(0x8868))};
     const QString longer(1500, 'c');
     const auto db = test_support::make_sqlite_database();
@@ -221,7 +231,7 @@ TEST_F(odbc_catalog_commands, long_table_names_are_read_whole) {
         SCOPED_TRACE(name.size());
         type_and_run("DESC " + name);
         EXPECT_EQ(log(), "2件 表示されました\r\n");
-        EXPECT_EQ(rows_of(grid()).value(0), "1|id|INTEGER(9)|Y|<null>");
+        EXPECT_EQ(rows_of(grid()).value(0), "1|id|" + sqlite_integer() + "|Y|<null>");
         type_and_run("KEY " + name);
         EXPECT_EQ(log(), "1件 表示されました\r\n");
         EXPECT_EQ(rows_of(grid()), QStringList{"1|id|<null>"});
@@ -229,7 +239,7 @@ TEST_F(odbc_catalog_commands, long_table_names_are_read_whole) {
 }
 
 // The sample database that make run builds, with the sample settings' switch on.
-TEST_F(odbc_catalog_commands, desc_emp_on_the_sample_database_lists_its_columns) {
+TEST_P(odbc_catalog_commands, desc_emp_on_the_sample_database_lists_its_columns) {
     QTemporaryDir dir;
     const QString file = dir.filePath("kavot_sample.db");
     const QString maker = QFileInfo(__FILE__).absolutePath() + "/../../data/make_sample_db.sh";
@@ -239,12 +249,12 @@ TEST_F(odbc_catalog_commands, desc_emp_on_the_sample_database_lists_its_columns)
     connect_as(kavot::dbms_other, sample);
     type_and_run("DESC EMP");
     EXPECT_EQ(log(), "8件 表示されました\r\n");
-    EXPECT_EQ(rows_of(grid()).value(0), "1|EMPNO|INTEGER(9)|N|<null>");
+    EXPECT_EQ(rows_of(grid()).value(0), "1|EMPNO|" + sqlite_integer() + "|N|<null>");
     EXPECT_EQ(rows_of(grid()).value(7).section('|', 0, 1), "8|DEPTNO");
 }
 
 // With the key off the commands behave as before: no table is found, the lists run as typed.
-TEST_F(odbc_catalog_commands, off_the_commands_go_to_the_database_as_before) {
+TEST_P(odbc_catalog_commands, off_the_commands_go_to_the_database_as_before) {
     window->iv_ini.iv_ini_catalog_odbc = "NO";
     prepare(test_support::make_sqlite_database());
     type_and_run("DESC emp");
@@ -254,5 +264,8 @@ TEST_F(odbc_catalog_commands, off_the_commands_go_to_the_database_as_before) {
     EXPECT_EQ(log(), "TABLES実行中…\r\nTABLESエラー\r\n");
     EXPECT_EQ(page()->uf_get_sql_source(), "TAB");
 }
+
+INSTANTIATE_TEST_SUITE_P(paths, odbc_catalog_commands, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "native" : "odbc"; });
 
 }  // namespace

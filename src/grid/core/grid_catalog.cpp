@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "grid/core/grid_literals.h"
 #include "grid/core/grid_storage.h"
+#include "grid/core/grid_values.h"
+#include "platform/session/native_connection.h"
 #include "platform/session/odbc_diag.h"
 #include "platform/session/sqlca.h"
 
@@ -106,7 +109,108 @@ QString column_type(const grid_storage& rows, long r) {
     return name + "(" + size + ")";
 }
 
+QString text_literal(bool postgresql, const QString& text) {
+    grid_value value;
+    value.null = false;
+    value.text = text;
+    return postgresql ? postgresql_literal(value) : sqlite_literal(value);
+}
+
+// PostgreSQL: the table's schema as given, or the one the search path finds it in.
+QString pg_table_condition(const catalog_call& call) {
+    return " AND c.relname = " + text_literal(true, call.table) +
+           (call.schema.isEmpty() ? QStringLiteral(" AND pg_catalog.pg_table_is_visible(c.oid)")
+                                  : " AND n.nspname = " + text_literal(true, call.schema));
+}
+
+// SQLite's table-valued pragma on the table, in the schema when one is given.
+QString sqlite_pragma(const char* pragma, const catalog_call& call) {
+    return QString::fromLatin1(pragma) + "(" + text_literal(false, call.table) +
+           (call.schema.isEmpty() ? QString() : ", " + text_literal(false, call.schema)) + ")";
+}
+
 }  // namespace
+
+QString native_catalog_query(const catalog_call& call, bool postgresql) {
+    const QString schema = call.schema.isEmpty() ? (postgresql ? QStringLiteral("n.nspname")
+                                                               : QStringLiteral("'main'"))
+                                                 : text_literal(postgresql, call.schema);
+    switch (call.function) {
+        case catalog_function::columns:
+            // The type's name and size as psqlODBC reports them ("int4(10)", "varchar(10)",
+            // "numeric(7,2)", "text(8190)"); a type it gives no size for by its name alone.
+            if (postgresql) {
+                return "SELECT NULL, n.nspname, c.relname, a.attname,"
+                       " CASE WHEN a.atttypid = 1700 THEN 2 ELSE 0 END, t.typname,"
+                       " CASE a.atttypid WHEN 21 THEN 5 WHEN 23 THEN 10 WHEN 26 THEN 10"
+                       " WHEN 20 THEN 19 WHEN 700 THEN 7 WHEN 701 THEN 15 WHEN 25 THEN 8190"
+                       " WHEN 1082 THEN 10 WHEN 1114 THEN 26"
+                       " WHEN 1043 THEN COALESCE(NULLIF(a.atttypmod, -1) - 4, 255)"
+                       " WHEN 1042 THEN COALESCE(NULLIF(a.atttypmod, -1) - 4, 1)"
+                       " WHEN 1700 THEN CASE WHEN a.atttypmod >= 4"
+                       " THEN ((a.atttypmod - 4) >> 16) & 65535 ELSE 28 END END,"
+                       " NULL, CASE WHEN a.atttypid <> 1700 THEN NULL WHEN a.atttypmod >= 4"
+                       " THEN (a.atttypmod - 4) & 65535 ELSE 6 END, NULL,"
+                       " CASE WHEN a.attnotnull THEN 0 ELSE 1 END, NULL,"
+                       " pg_catalog.pg_get_expr(d.adbin, d.adrelid), NULL, NULL, NULL, a.attnum"
+                       " FROM pg_catalog.pg_attribute a"
+                       " JOIN pg_catalog.pg_type t ON t.oid = a.atttypid"
+                       " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
+                       " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                       " LEFT JOIN pg_catalog.pg_attrdef d"
+                       " ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+                       " WHERE a.attnum > 0 AND NOT a.attisdropped" +
+                       pg_table_condition(call) + " ORDER BY n.nspname, a.attnum";
+            }
+            return "SELECT NULL, " + schema + ", " + text_literal(false, call.table) +
+                   ", name, 0, type, NULL, NULL, NULL, NULL, CASE WHEN \"notnull\" THEN 0 ELSE 1 "
+                   "END, NULL, dflt_value, NULL, NULL, NULL, cid + 1 FROM " +
+                   sqlite_pragma("pragma_table_info", call) + " ORDER BY cid";
+        case catalog_function::tables: {
+            QStringList types;
+            for (const QString& type : call.table_types.split(',', Qt::SkipEmptyParts)) {
+                types << text_literal(postgresql, type.trimmed());
+            }
+            const QString listed =
+                postgresql
+                    ? "SELECT NULL AS cat, n.nspname AS sch, c.relname AS name,"
+                      " CASE WHEN n.nspname IN ('pg_catalog', 'information_schema')"
+                      " OR n.nspname LIKE 'pg\\_toast%' THEN 'SYSTEM ' ELSE '' END ||"
+                      " CASE WHEN c.relkind IN ('v', 'm') THEN 'VIEW' ELSE 'TABLE' END AS type"
+                      " FROM pg_catalog.pg_class c"
+                      " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                      " WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f')" +
+                          (call.schema.isEmpty() ? QString() : " AND n.nspname = " + schema)
+                    : "SELECT NULL AS cat, NULL AS sch, name, CASE WHEN name LIKE 'sqlite\\_%'"
+                      " ESCAPE '\\' THEN 'SYSTEM ' ELSE '' END || upper(type) AS type, rowid AS seq"
+                      " FROM sqlite_master WHERE type IN ('table', 'view')";
+            return "SELECT * FROM (" + listed + ") x" +
+                   (types.isEmpty() ? QString() : " WHERE type IN (" + types.join(", ") + ")") +
+                   // As the drivers list them: by name and schema, SQLite's in the order made.
+                   (postgresql ? " ORDER BY 3, 2" : " ORDER BY 5");
+        }
+        case catalog_function::primary_keys:
+            if (postgresql) {
+                return "SELECT NULL, n.nspname, c.relname, a.attname, k.i, ic.relname"
+                       " FROM pg_catalog.pg_index i"
+                       " JOIN pg_catalog.pg_class c ON c.oid = i.indrelid"
+                       " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                       " JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid"
+                       " CROSS JOIN LATERAL unnest(i.indkey::pg_catalog.int2[])"
+                       " WITH ORDINALITY AS k(attnum, i)"
+                       " JOIN pg_catalog.pg_attribute a"
+                       " ON a.attrelid = c.oid AND a.attnum = k.attnum"
+                       " WHERE i.indisprimary" +
+                       pg_table_condition(call) + " ORDER BY n.nspname, k.i";
+            }
+            return "SELECT NULL, " + schema + ", " + text_literal(false, call.table) +
+                   ", name, pk, NULL FROM " + sqlite_pragma("pragma_table_info", call) +
+                   " WHERE pk > 0 ORDER BY pk";
+        case catalog_function::none:
+            break;
+    }
+    return {};
+}
 
 QString catalog_call_text(const catalog_call& call) {
     switch (call.function) {
@@ -249,6 +353,26 @@ QString catalog_table_name(transaction& session, const QString& schema, const QS
     std::lock_guard lock(session.operation_mutex());
     if (!session.is_connected() || table.isEmpty())
         return {};
+    if (session::native_connection* native = session.native(); native != nullptr) {
+        catalog_call tables;
+        tables.function = catalog_function::tables;
+        tables.schema = schema;
+        const auto query = native->query(
+            native_catalog_query(tables, native->dbms_name() == QLatin1String("PostgreSQL")));
+        while (query && query->step() == 1) {
+            const auto text = [&](int i) {
+                const session::native_cell cell = query->cell(i);
+                return session::utf8_text(cell.data, cell.size);
+            };
+            const QString name = text(tables_of::table_name - 1);
+            if (name.compare(table, letter_case) == 0 &&
+                (schema.isEmpty() ||
+                 text(tables_of::table_schem - 1).compare(schema, letter_case) == 0)) {
+                return name;  // the query ends unread
+            }
+        }
+        return {};
+    }
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, session.hdbc(), &stmt)))
         return {};

@@ -26,6 +26,11 @@ QString catalog_call_text(const catalog_call& call);
 // characters escaped where the function takes a pattern).
 SQLRETURN execute_catalog_call(SQLHDBC dbc, SQLHSTMT stmt, const catalog_call& call);
 
+// On a native connection, which has no catalog functions: a query of the database's own catalog
+// (PostgreSQL when `postgresql`, else SQLite) that gives the function's own columns, in its
+// order, so that the same rows are made of it.
+QString native_catalog_query(const catalog_call& call, bool postgresql);
+
 // The function's own columns that the rows are made of: the call's result has at least these.
 int catalog_result_columns(catalog_function function);
 

@@ -1,12 +1,14 @@
 #include "grid/core/grid_description.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <mutex>
 
 #include "grid/core/grid_literals.h"
 #include "grid/core/grid_update.h"
+#include "platform/session/native_connection.h"
 #include "platform/session/odbc_diag.h"
 #include "platform/session/sqlca.h"
 #include "platform/units/layout_units.h"
@@ -331,11 +333,95 @@ bool database_keeps_case(SQLHDBC dbc, sql_product product) {
            quoted_case == SQL_IC_SENSITIVE;
 }
 
+grid_value text_value(const QString& text) {
+    grid_value value;
+    value.null = false;
+    value.text = text;
+    return value;
+}
+
+// The catalog during a description, on the path the connection takes (the caller holds it).
+class catalog_source {
+  public:
+    explicit catalog_source(transaction& session)
+        : dbc_(session.hdbc()), native_(session.native()) {}
+    SQLHDBC dbc() const { return dbc_; }
+    session::native_connection* native() const { return native_; }
+
+    // The rows of a query, each value as its text (NULL: a null QString); none on failure.
+    QVector<QStringList> rows(const QString& sql) const {
+        QVector<QStringList> out;
+        if (native_ != nullptr) {
+            const auto query = native_->query(sql);
+            while (query && query->step() == 1) {
+                QStringList row;
+                for (int i = 0; i < query->column_count(); ++i) {
+                    row << cell_text(query->cell(i));
+                }
+                out << row;
+            }
+            return out;
+        }
+        statement_guard guard;
+        auto text = odbc::wide(sql);
+        SQLSMALLINT count = 0;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &guard.stmt)) ||
+            !SQL_SUCCEEDED(SQLExecDirectW(guard.stmt, text.data(), SQL_NTS)) ||
+            !SQL_SUCCEEDED(SQLNumResultCols(guard.stmt, &count))) {
+            return out;
+        }
+        while (SQL_SUCCEEDED(SQLFetch(guard.stmt))) {
+            QStringList row;
+            for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+                row << odbc::column_text(guard.stmt, i).value_or(QString());
+            }
+            out << row;
+        }
+        return out;
+    }
+
+  private:
+    static QString cell_text(const session::native_cell& cell) {
+        switch (cell.kind) {
+            case session::native_cell::type::null:
+                return {};
+            case session::native_cell::type::integer:
+                return QString::number(cell.integer);
+            case session::native_cell::type::real:
+                return QString::number(cell.real, 'g', QLocale::FloatingPointShortest);
+            default:
+                return session::utf8_text(cell.data, cell.size);
+        }
+    }
+
+    SQLHDBC dbc_;
+    session::native_connection* native_;
+};
+
 // Primary-key column names of a table (case_of); empty when it has none or the driver cannot
-// tell.
-QSet<QString> primary_key(SQLHDBC dbc, const QString& schema, const QString& table,
-                          bool keeps_case) {
+// tell. The native libraries have no catalog function: their databases' own catalogs answer.
+QSet<QString> primary_key(const catalog_source& catalog, sql_product product, const QString& schema,
+                          const QString& table, bool keeps_case) {
     QSet<QString> keys;
+    if (catalog.native() != nullptr) {
+        const QString query =
+            product == sql_product::sqlite
+                ? "SELECT name FROM pragma_table_info(" + sqlite_literal(text_value(table)) +
+                      (schema.isEmpty() ? QString() : ", " + sqlite_literal(text_value(schema))) +
+                      ") WHERE pk > 0"
+                : "SELECT a.attname FROM pg_catalog.pg_index i"
+                  " JOIN pg_catalog.pg_class c ON c.oid = i.indrelid"
+                  " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                  " JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid"
+                  " AND a.attnum = ANY (i.indkey) WHERE i.indisprimary AND c.relname = " +
+                      postgresql_literal(text_value(table)) +
+                      " AND n.nspname = " + postgresql_literal(text_value(schema));
+        for (const QStringList& row : catalog.rows(query)) {
+            keys.insert(case_of(row.value(0), keeps_case));
+        }
+        return keys;
+    }
+    const SQLHDBC dbc = catalog.dbc();
     statement_guard guard;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
         return keys;
@@ -357,7 +443,12 @@ QSet<QString> primary_key(SQLHDBC dbc, const QString& schema, const QString& tab
 }
 
 // The major version of a PostgreSQL server (0 when the driver does not say).
-int server_major_version(SQLHDBC dbc) {
+int server_major_version(const catalog_source& catalog) {
+    if (catalog.native() != nullptr) {
+        const auto rows = catalog.rows(QStringLiteral("SHOW server_version_num"));
+        return rows.isEmpty() ? 0 : rows.first().value(0).toInt() / 10000;
+    }
+    const SQLHDBC dbc = catalog.dbc();
     SQLWCHAR version[64] = {};
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DBMS_VER, version, sizeof version, &length))) {
@@ -366,13 +457,6 @@ int server_major_version(SQLHDBC dbc) {
     return name_text(version, length / SQLSMALLINT(sizeof(SQLWCHAR)), 64)
         .section('.', 0, 0)
         .toInt();
-}
-
-grid_value text_value(const QString& text) {
-    grid_value value;
-    value.null = false;
-    value.text = text;
-    return value;
 }
 
 // What the catalog says of a table the driver names as a column's.
@@ -385,7 +469,7 @@ struct table_facts {
 // generated column's name (NULL when there is none), or empty where the product has no query
 // the grid knows. It cannot fail on a table that does not exist: a failed statement would end
 // PostgreSQL's open transaction.
-QString table_facts_query(SQLHDBC dbc, sql_product product, const QString& schema,
+QString table_facts_query(const catalog_source& catalog, sql_product product, const QString& schema,
                           const QString& table) {
     if (product == sql_product::sqlite) {
         // Hidden 2 and 3: a generated column, virtual or stored (1 is a virtual table's). The
@@ -398,7 +482,7 @@ QString table_facts_query(SQLHDBC dbc, sql_product product, const QString& schem
         return {};
     }
     // attidentity came with version 10, attgenerated with 12.
-    const int version = server_major_version(dbc);
+    const int version = server_major_version(catalog);
     const QString generated = version >= 12
                                   ? QStringLiteral("a.attidentity = 'a' OR a.attgenerated <> ''")
                               : version >= 10 ? QStringLiteral("a.attidentity = 'a'")
@@ -412,23 +496,18 @@ QString table_facts_query(SQLHDBC dbc, sql_product product, const QString& schem
                              : " AND n.nspname = " + postgresql_literal(text_value(schema)));
 }
 
-table_facts facts_of(SQLHDBC dbc, sql_product product, const QString& schema, const QString& table,
-                     bool keeps_case) {
+table_facts facts_of(const catalog_source& catalog, sql_product product, const QString& schema,
+                     const QString& table, bool keeps_case) {
     table_facts facts;
-    const QString query = table_facts_query(dbc, product, schema, table);
-    statement_guard guard;
-    if (query.isEmpty() || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
+    const QString query = table_facts_query(catalog, product, schema, table);
+    if (query.isEmpty()) {
         return facts;
     }
-    auto text = odbc::wide(query);
-    if (!SQL_SUCCEEDED(SQLExecDirectW(guard.stmt, text.data(), SQL_NTS))) {
-        return facts;
-    }
-    while (SQL_SUCCEEDED(SQLFetch(guard.stmt))) {
-        const QString kind = odbc::column_text(guard.stmt, 1).value_or(QString());
+    for (const QStringList& row : catalog.rows(query)) {
+        const QString kind = row.value(0);
         facts.view = facts.view || kind == QLatin1String("v") || kind == QLatin1String("m");
-        if (const auto name = odbc::column_text(guard.stmt, 2); name && !name->isEmpty()) {
-            facts.generated.insert(case_of(*name, keeps_case));
+        if (const QString name = row.value(1); !name.isEmpty()) {
+            facts.generated.insert(case_of(name, keeps_case));
         }
     }
     return facts;
@@ -445,6 +524,233 @@ QString element_name(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// One column of a result as the driver or the native library describes it.
+struct described_column {
+    QString label;
+    int sql_type = 0;  // ODBC's type (a native column's is mapped to it)
+    int size = 0;
+    int digits = 0;
+    int display = 0;  // characters a value needs at most (0: unknown)
+    bool nullable = true;
+    QString declared_type;
+    QString catalog;
+    QString schema;
+    QString base_table;  // empty for a computed column
+    QString base_column;
+};
+
+// The columns through ODBC; false with `error` set on failure.
+bool describe_odbc(transaction& session, const QString& sql, QVector<described_column>& out,
+                   QString& error) {
+    const SQLHDBC dbc = session.hdbc();
+    statement_guard guard;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
+        error = session.failure_text(SQL_HANDLE_DBC, dbc);
+        return false;
+    }
+    auto text = odbc::wide(sql);
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(SQLPrepareW(guard.stmt, text.data(), SQL_NTS)) ||
+        !SQL_SUCCEEDED(SQLNumResultCols(guard.stmt, &count))) {
+        error = session.failure_text(SQL_HANDLE_STMT, guard.stmt);
+        return false;
+    }
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(std::max<SQLSMALLINT>(count, 0)); ++i) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(guard.stmt, i, name, 512, &name_length, &sql_type, &size,
+                                           &digits, &nullable))) {
+            error = session.failure_text(SQL_HANDLE_STMT, guard.stmt);
+            return false;
+        }
+        described_column c;
+        c.sql_type = sql_type;
+        c.size = int(std::min<SQLULEN>(size, 1 << 30));
+        c.digits = digits;
+        c.declared_type = text_attribute(guard.stmt, i, SQL_DESC_TYPE_NAME);
+        c.display = int(std::clamp<SQLLEN>(numeric_attribute(guard.stmt, i, SQL_DESC_DISPLAY_SIZE),
+                                           0, 1 << 20));
+        c.nullable = nullable != SQL_NO_NULLS;
+        c.base_table = text_attribute(guard.stmt, i, SQL_DESC_BASE_TABLE_NAME);
+        c.base_column = text_attribute(guard.stmt, i, SQL_DESC_BASE_COLUMN_NAME);
+        c.label = text_attribute(guard.stmt, i, SQL_DESC_LABEL);
+        if (c.label.isEmpty()) {
+            c.label = name_text(name, name_length, 512);
+        }
+        c.catalog = text_attribute(guard.stmt, i, SQL_DESC_CATALOG_NAME);
+        c.schema = text_attribute(guard.stmt, i, SQL_DESC_SCHEMA_NAME);
+        out << c;
+    }
+    return true;
+}
+
+// A PostgreSQL type as psqlODBC reports it (with its defaults: text as a long varchar of 8190,
+// an unsized varchar of 255, an unconstrained numeric as 28 digits with 6 after the point).
+// bool stays the server's text ('t', 'f'), which reads back as what it was.
+void native_pg_type(unsigned oid, int modifier, int& sql_type, int& size, int& digits) {
+    digits = 0;
+    const int sized = modifier >= 4 ? modifier - 4 : -1;
+    switch (oid) {
+        case 17:  // bytea
+            sql_type = SQL_LONGVARBINARY;
+            size = 0;
+            return;
+        case 18:  // "char"
+            sql_type = SQL_CHAR;
+            size = 1;
+            return;
+        case 19:  // name
+            sql_type = SQL_VARCHAR;
+            size = 63;
+            return;
+        case 20:
+            sql_type = SQL_BIGINT;
+            size = 19;
+            return;
+        case 21:
+            sql_type = SQL_SMALLINT;
+            size = 5;
+            return;
+        case 23:
+        case 26:  // oid
+            sql_type = SQL_INTEGER;
+            size = 10;
+            return;
+        case 25:    // text
+        case 114:   // json
+        case 3802:  // jsonb
+            sql_type = SQL_LONGVARCHAR;
+            size = 8190;
+            return;
+        case 700:
+            sql_type = SQL_REAL;
+            size = 7;
+            return;
+        case 701:
+            sql_type = SQL_DOUBLE;
+            size = 15;
+            return;
+        case 1042:  // char(n)
+            sql_type = SQL_CHAR;
+            size = sized > 0 ? sized : 1;
+            return;
+        case 1043:  // varchar(n)
+            sql_type = SQL_VARCHAR;
+            size = sized > 0 ? sized : 255;
+            return;
+        case 1082:
+            sql_type = SQL_TYPE_DATE;
+            size = 10;
+            return;
+        case 1083:  // time
+        case 1266:  // time with time zone
+            sql_type = SQL_TYPE_TIME;
+            size = 15;
+            digits = 6;
+            return;
+        case 1114:  // timestamp
+        case 1184:  // timestamp with time zone
+            sql_type = SQL_TYPE_TIMESTAMP;
+            size = 26;
+            digits = 6;
+            return;
+        case 1700:
+            sql_type = SQL_NUMERIC;
+            size = sized >= 0 ? (sized >> 16) & 0xffff : 28;
+            digits = sized >= 0 ? sized & 0xffff : 6;
+            return;
+        case 2950:
+            sql_type = SQL_GUID;
+            size = 36;
+            return;
+        default:
+            sql_type = SQL_VARCHAR;
+            size = 255;
+            return;
+    }
+}
+
+// A declared SQLite type by SQLite's own affinity rules, as its ODBC driver reports them: an
+// expression (no declared type) as varchar(255).
+void native_sqlite_type(const QString& declared, int& sql_type, int& size, int& digits) {
+    const QString type = declared.toUpper();
+    const auto has = [&](const char* word) { return type.contains(QLatin1String(word)); };
+    // "VARCHAR(20)" gives 20, "DECIMAL(7,2)" gives 7 and 2.
+    const QStringList sizes = type.section('(', 1).section(')', 0, 0).split(',');
+    const int given = sizes.value(0).trimmed().toInt();
+    digits = sizes.size() > 1 ? sizes[1].trimmed().toInt() : 0;
+    size = given;
+    if (type.isEmpty()) {
+        sql_type = SQL_VARCHAR;
+        size = 255;
+    } else if (has("INT")) {
+        sql_type = SQL_BIGINT;
+        size = 19;
+    } else if (has("CHAR") || has("CLOB") || has("TEXT")) {
+        sql_type = given > 0 ? SQL_VARCHAR : SQL_LONGVARCHAR;
+        size = given > 0 ? given : 65536;
+    } else if (has("BLOB") || has("BINARY")) {
+        sql_type = SQL_LONGVARBINARY;
+    } else if (has("REAL") || has("FLOA") || has("DOUB")) {
+        sql_type = SQL_DOUBLE;
+        size = 15;
+    } else if (has("DATETIME") || has("TIMESTAMP")) {
+        sql_type = SQL_TYPE_TIMESTAMP;
+        size = 26;
+        digits = 6;
+    } else if (has("DATE")) {
+        sql_type = SQL_TYPE_DATE;
+        size = 10;
+    } else if (has("TIME")) {
+        sql_type = SQL_TYPE_TIME;
+        size = 15;
+        digits = 6;
+    } else if (has("BOOL")) {
+        sql_type = SQL_BIT;
+        size = 1;
+    } else if (has("NUMERIC") || has("DECIMAL")) {
+        sql_type = SQL_DECIMAL;
+        size = given > 0 ? given : 15;
+    } else {
+        sql_type = SQL_VARCHAR;
+        size = 255;
+    }
+}
+
+// The columns through the native library: the types mapped to ODBC's as the drivers map them.
+bool describe_native(transaction& session, const QString& sql, QVector<described_column>& out,
+                     QString& error) {
+    session::native_connection& native = *session.native();
+    const auto columns = native.describe(sql);
+    if (!columns) {
+        error = session.native_failure_text(native.failure());
+        return false;
+    }
+    const bool pg = native.dbms_name() == QLatin1String("PostgreSQL");
+    for (const session::native_column& n : *columns) {
+        described_column c;
+        c.label = n.name;
+        c.declared_type = n.declared_type;
+        c.nullable = n.nullable;
+        c.base_table = n.table;
+        c.base_column = n.column;
+        if (pg) {
+            c.schema = n.schema;
+            native_pg_type(n.type_oid, n.type_modifier, c.sql_type, c.size, c.digits);
+        } else {
+            c.schema = n.schema;  // SQLite's database ("main"), as its driver names it
+            native_sqlite_type(n.declared_type, c.sql_type, c.size, c.digits);
+        }
+        out << c;
+    }
+    return true;
+}
+
+}  // namespace
+
 grid_description describe_select(transaction& session, const QString& sql,
                                  const QString& presentation, QString& error) {
     error.clear();
@@ -456,63 +762,45 @@ grid_description describe_select(transaction& session, const QString& sql,
         error = QStringLiteral("データベースから読込中です");
         return {};
     }
-    const SQLHDBC dbc = session.hdbc();
-    if (dbc == SQL_NULL_HDBC || !session.is_connected()) {
+    if (!session.is_connected()) {
         error = QStringLiteral("データベースに接続されていません");
         return {};
     }
-    statement_guard guard;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &guard.stmt))) {
-        error = session.failure_text(SQL_HANDLE_DBC, dbc);
+    QVector<described_column> described;
+    if (!(session.native() != nullptr ? describe_native(session, sql, described, error)
+                                      : describe_odbc(session, sql, described, error))) {
         return {};
     }
-    auto text = odbc::wide(sql);
-    SQLSMALLINT count = 0;
-    if (!SQL_SUCCEEDED(SQLPrepareW(guard.stmt, text.data(), SQL_NTS)) ||
-        !SQL_SUCCEEDED(SQLNumResultCols(guard.stmt, &count))) {
-        error = session.failure_text(SQL_HANDLE_STMT, guard.stmt);
-        return {};
-    }
-    if (count <= 0) {
+    if (described.isEmpty()) {
         error = QStringLiteral("結果の列がありません");
         return {};
     }
+    const catalog_source catalog(session);
 
-    const bool keeps_case = database_keeps_case(dbc, product);
+    const bool keeps_case = database_keeps_case(session.hdbc(), product);
     grid_description d;
     d.select = sql;
     QSet<QStringList> tables;            // catalog, schema, table
     QVector<QStringList> column_tables;  // by column; empty for a computed one
     QSet<QString> used_names;
     int computed = 0;
-    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
-        SQLWCHAR name[512] = {};
-        SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
-        SQLULEN size = 0;
-        if (!SQL_SUCCEEDED(SQLDescribeColW(guard.stmt, i, name, 512, &name_length, &sql_type, &size,
-                                           &digits, &nullable))) {
-            error = session.failure_text(SQL_HANDLE_STMT, guard.stmt);
-            return {};
-        }
+    for (const described_column& found : std::as_const(described)) {
+        int sql_type = found.sql_type;
         grid_column c;
-        c.size = int(std::min<SQLULEN>(size, 1 << 30));
-        c.scale = digits;
+        c.size = found.size;
+        c.scale = found.digits;
         c.sql_type = sql_type;
         if (sql_type != SQL_DECIMAL && sql_type != SQL_NUMERIC &&
-            declared_decimal(text_attribute(guard.stmt, i, SQL_DESC_TYPE_NAME))) {
+            declared_decimal(found.declared_type)) {
             sql_type = SQL_DECIMAL;
         }
-        c.type = grid_type_name(sql_type, c.size, digits, &c.kind);
+        c.type = grid_type_name(sql_type, c.size, c.scale, &c.kind);
         c.single = sql_type == SQL_REAL;
-        c.display_chars = int(std::clamp<SQLLEN>(
-            numeric_attribute(guard.stmt, i, SQL_DESC_DISPLAY_SIZE), 0, 1 << 20));
-        c.nullable = nullable != SQL_NO_NULLS;
-        c.base_table = text_attribute(guard.stmt, i, SQL_DESC_BASE_TABLE_NAME);
-        c.base_column = text_attribute(guard.stmt, i, SQL_DESC_BASE_COLUMN_NAME);
-        QString label = text_attribute(guard.stmt, i, SQL_DESC_LABEL);
-        if (label.isEmpty()) {
-            label = name_text(name, name_length, 512);
-        }
+        c.display_chars = found.display;
+        c.nullable = found.nullable;
+        c.base_table = found.base_table;
+        c.base_column = found.base_column;
+        const QString& label = found.label;
         c.computed = c.base_table.isEmpty() || c.base_column.isEmpty();
         if (c.computed) {
             c.name = QString("compute_%1").arg(++computed, 4, 10, QChar('0'));
@@ -522,9 +810,7 @@ grid_description describe_select(transaction& session, const QString& sql,
             c.name = element_name(c.base_column.toLower());
             c.dbname = c.base_table + "." + c.base_column;
             // The same table name in two schemas (or databases) is two tables.
-            const QStringList table{text_attribute(guard.stmt, i, SQL_DESC_CATALOG_NAME),
-                                    text_attribute(guard.stmt, i, SQL_DESC_SCHEMA_NAME),
-                                    c.base_table};
+            const QStringList table{found.catalog, found.schema, c.base_table};
             tables.insert(table);
             column_tables << table;
         }
@@ -541,14 +827,12 @@ grid_description describe_select(transaction& session, const QString& sql,
         d.columns << c;
         d.headings << h;
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, guard.stmt);
-    guard.stmt = SQL_NULL_HSTMT;
 
     // Which columns the tables compute themselves, and which tables are views; SQLite names
     // its database as the schema.
     QHash<QStringList, table_facts> facts;
     for (const QStringList& table : std::as_const(tables)) {
-        facts.insert(table, facts_of(dbc, product, table[1].isEmpty() ? table[0] : table[1],
+        facts.insert(table, facts_of(catalog, product, table[1].isEmpty() ? table[0] : table[1],
                                      table[2], keeps_case));
     }
     for (int i = 0; i < d.columns.size(); ++i) {
@@ -563,7 +847,7 @@ grid_description describe_select(transaction& session, const QString& sql,
     // column's name) would leave rows no statement can find.
     if (tables.size() == 1) {
         QStringList table = *tables.begin();
-        const QSet<QString> keys = primary_key(dbc, table[1], table[2], keeps_case);
+        const QSet<QString> keys = primary_key(catalog, product, table[1], table[2], keeps_case);
         QSet<QString> present;
         for (const grid_column& c : d.columns) {
             if (!c.computed && keys.contains(case_of(c.base_column, keeps_case))) {

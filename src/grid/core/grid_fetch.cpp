@@ -484,10 +484,10 @@ bool grid_fetch::store_date_structure(grid_storage& target, int col, std::uint32
     return true;
 }
 
-void grid_fetch::store_text_value(grid_storage& target, int col, std::uint32_t index,
-                                  const char* text, std::size_t n) {
+void store_value_text(grid_storage& target, value_kind kind, int col, std::uint32_t index,
+                      const char* text, std::size_t n) {
     std::int64_t number = 0;
-    switch (bindings_[std::size_t(col)].kind) {
+    switch (kind) {
         case value_kind::decimal:
             target.put_decimal(col, index, text, n);  // keeps a non-number as its text
             return;

@@ -18,6 +18,11 @@
 
 class transaction;
 
+// A value the database wrote as text (a decimal, date, date-time, time, or a number) into the
+// typed slot of a column of this kind or, when it does not fit there, kept as that text.
+void store_value_text(grid_storage& target, value_kind kind, int col, std::uint32_t index,
+                      const char* text, std::size_t n);
+
 class grid_fetch {
   public:
     // On the session's connection; failures are read through the session, which so notices a
@@ -67,10 +72,10 @@ class grid_fetch {
     // or may be the driver's stand-in for one (see grid_fetch.cpp).
     bool store_date_structure(grid_storage& target, int col, std::uint32_t index,
                               const unsigned char* at);
-    // A value the driver wrote as text (a decimal, date, date-time, time, or any number of
-    // SQLite), into its typed slot or, when it does not fit there, kept as that text.
     void store_text_value(grid_storage& target, int col, std::uint32_t index, const char* text,
-                          std::size_t n);
+                          std::size_t n) {
+        store_value_text(target, bindings_[std::size_t(col)].kind, col, index, text, n);
+    }
 
     transaction& session_;
     SQLHDBC dbc_;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "grid/core/grid_fetch.h"
+#include "grid/core/grid_native_fetch.h"
 #include "platform/session/sqlca.h"
 
 grid_retriever::grid_retriever(transaction& session, grid_description description,
@@ -34,6 +35,8 @@ void grid_retriever::cancel() {
     std::lock_guard lock(statement_mutex_);
     if (statement_ != nullptr) {
         session_.interrupt(SQLHSTMT(statement_));
+    } else if (native_running_) {
+        session_.interrupt_native();
     }
 }
 
@@ -79,7 +82,11 @@ std::shared_ptr<grid_storage> grid_retriever::fresh_batch() {
 
 bool grid_retriever::hand_over(retrieve_item item, std::unique_lock<std::mutex>* session_lock) {
     // The connection is read only under the session's mutex: a disconnect writes it.
-    const SQLHDBC connection = session_lock != nullptr ? session_.hdbc() : SQL_NULL_HDBC;
+    const auto connection_now = [this] {
+        return session_.native() != nullptr ? static_cast<const void*>(session_.native())
+                                            : static_cast<const void*>(session_.hdbc());
+    };
+    const void* connection = session_lock != nullptr ? connection_now() : nullptr;
     bool dropped = false;
     {
         std::unique_lock lock(queue_mutex_);
@@ -97,7 +104,7 @@ bool grid_retriever::hand_over(retrieve_item item, std::unique_lock<std::mutex>*
             if (session_lock != nullptr) {
                 session_lock->lock();
                 // A disconnect in the meantime freed the statement with the connection.
-                dropped = session_.hdbc() != connection || !session_.is_connected();
+                dropped = connection_now() != connection || !session_.is_connected();
             }
             lock.lock();
         }
@@ -111,10 +118,71 @@ bool grid_retriever::hand_over(retrieve_item item, std::unique_lock<std::mutex>*
     return !dropped;
 }
 
+template <class fetch_type>
+bool grid_retriever::read_batches(fetch_type& fetch, retrieve_item& end,
+                                  std::unique_lock<std::mutex>& session_lock) {
+    bool more = !stopping();
+    while (more && !stopping()) {
+        std::shared_ptr<grid_storage> batch = fresh_batch();
+        QElapsedTimer clock;
+        clock.start();
+        while (batch->row_count() < batch_max_rows && clock.elapsed() < batch_millis &&
+               !stopping()) {
+            const long n = fetch.read(*batch, 1);
+            if (n <= 0) {
+                more = false;
+                if (n < 0) {
+                    end.code = fetch.error_code();
+                    end.text = fetch.error_text();
+                }
+                break;
+            }
+        }
+        if (batch->row_count() > 0 &&
+            !hand_over({std::move(batch), 0, {}, false}, more ? &session_lock : nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void grid_retriever::run_native(retrieve_item& end, std::unique_lock<std::mutex>& session_lock) {
+    grid_native_fetch fetch(session_, description_);
+    session_.set_native_running(true);
+    {
+        std::lock_guard statement_lock(statement_mutex_);
+        native_running_ = true;
+    }
+    if (stopping() || !fetch.execute(description_.select)) {
+        end.code = fetch.error_code();
+        end.text = fetch.error_text();
+    } else {
+        read_batches(fetch, end, session_lock);
+    }
+    {
+        std::lock_guard statement_lock(statement_mutex_);  // no cancel reaches it now
+        native_running_ = false;
+    }
+    fetch.close();
+    session_.set_native_running(false);
+}
+
 void grid_retriever::run() {
     retrieve_item end;
     {
         std::unique_lock session_lock(session_.operation_mutex());
+        if (session_.native() != nullptr) {
+            run_native(end, session_lock);
+        } else {
+            run_odbc(end, session_lock);
+        }
+    }  // the statement is closed and the connection free before the end is announced
+    end.cancelled = stopping();
+    hand_over(std::move(end), nullptr);
+}
+
+void grid_retriever::run_odbc(retrieve_item& end, std::unique_lock<std::mutex>& session_lock) {
+    {
         grid_fetch fetch(session_, description_);
         const bool allocated = fetch.allocate();
         if (allocated) {
@@ -125,35 +193,11 @@ void grid_retriever::run() {
         if (!allocated || (!stopping() && !fetch.execute(description_.select))) {
             end.code = fetch.error_code();
             end.text = fetch.error_text();
-        } else {
-            bool more = !stopping();
-            while (more && !stopping()) {
-                std::shared_ptr<grid_storage> batch = fresh_batch();
-                QElapsedTimer clock;
-                clock.start();
-                while (batch->row_count() < batch_max_rows && clock.elapsed() < batch_millis &&
-                       !stopping()) {
-                    const long n = fetch.read(*batch, 1);
-                    if (n <= 0) {
-                        more = false;
-                        if (n < 0) {
-                            end.code = fetch.error_code();
-                            end.text = fetch.error_text();
-                        }
-                        break;
-                    }
-                }
-                if (batch->row_count() > 0 &&
-                    !hand_over({std::move(batch), 0, {}, false}, more ? &session_lock : nullptr)) {
-                    fetch.abandon();  // the connection is gone, and its statement with it
-                    break;
-                }
-            }
+        } else if (!read_batches(fetch, end, session_lock)) {
+            fetch.abandon();  // the connection is gone, and its statement with it
         }
         session_.set_running_statement(SQL_NULL_HSTMT);
         std::lock_guard statement_lock(statement_mutex_);  // no cancel uses it now
         statement_ = nullptr;
-    }  // the statement is closed and the connection free before the end is announced
-    end.cancelled = stopping();
-    hand_over(std::move(end), nullptr);
+    }
 }

@@ -67,6 +67,13 @@ class grid_retriever {
     // Queues an item, waiting for room with the session's mutex let go; false when the
     // connection was dropped while waiting (its statement is gone).
     bool hand_over(retrieve_item item, std::unique_lock<std::mutex>* session_lock);
+    // The fetch loop over either fetch (grid_fetch on ODBC, grid_native_fetch on a native
+    // connection); false when the connection was dropped under it.
+    template <class fetch_type>
+    bool read_batches(fetch_type& fetch, retrieve_item& end,
+                      std::unique_lock<std::mutex>& session_lock);
+    void run_native(retrieve_item& end, std::unique_lock<std::mutex>& session_lock);
+    void run_odbc(retrieve_item& end, std::unique_lock<std::mutex>& session_lock);
 
     transaction& session_;
     const grid_description description_;
@@ -74,8 +81,9 @@ class grid_retriever {
     const std::uint64_t cancel_baseline_;
     std::thread thread_;
     std::atomic<bool> cancelled_{false};
-    std::mutex statement_mutex_;  // guards statement_ against a cancel
-    void* statement_ = nullptr;   // SQLHSTMT while the fetch runs
+    std::mutex statement_mutex_;   // guards statement_ against a cancel
+    void* statement_ = nullptr;    // SQLHSTMT while the fetch runs
+    bool native_running_ = false;  // a native fetch runs (guarded likewise)
     std::mutex queue_mutex_;
     std::condition_variable queue_space_;
     std::deque<retrieve_item> queue_;

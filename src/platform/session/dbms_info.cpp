@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/session/native_connection.h"
 #include "platform/session/odbc_diag.h"
 #include "platform/session/sqlca.h"
 
@@ -10,6 +11,9 @@ QString driver_dbms_name(transaction& session) {
     std::unique_lock lock(session.operation_mutex(), std::try_to_lock);
     if (!lock.owns_lock() || !session.is_connected()) {
         return {};
+    }
+    if (session.native() != nullptr) {
+        return session.native()->dbms_name();
     }
     SQLWCHAR name[256] = {};
     SQLSMALLINT length = 0;

@@ -1,5 +1,7 @@
 #include "platform/session/odbc_diag.h"
 
+#include <odbcinst.h>
+
 #include <QStringList>
 #include <algorithm>
 
@@ -91,6 +93,21 @@ std::vector<SQLWCHAR> wide(const QString& text) {
     std::vector<SQLWCHAR> out(text.utf16(), text.utf16() + text.size());
     out.push_back(0);
     return out;
+}
+
+QString profile_entry(const QString& section, const QString& key, const char* file) {
+    if (section.isEmpty()) {
+        return {};
+    }
+    std::vector<SQLWCHAR> value(256);
+    const auto wide_section = odbc::wide(section);
+    const auto wide_key = odbc::wide(key);
+    const auto wide_file = odbc::wide(QString::fromLatin1(file));
+    const auto empty = odbc::wide(QString());
+    const int chars =
+        SQLGetPrivateProfileStringW(wide_section.data(), wide_key.data(), empty.data(),
+                                    value.data(), int(value.size()), wide_file.data());
+    return chars > 0 ? odbc::from_wide(value.data(), std::min(chars, 255)).trimmed() : QString();
 }
 
 }  // namespace odbc

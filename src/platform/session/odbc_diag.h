@@ -40,4 +40,8 @@ inline QString from_wide(const SQLWCHAR* text, SQLLEN length_chars) {
     return QString(reinterpret_cast<const QChar*>(text), qsizetype(length_chars));
 }
 
+// One entry of an ODBC ini file section as unixODBC reads it ("odbc.ini": the data sources of
+// the user and the system; "odbcinst.ini": the drivers); empty when not there.
+QString profile_entry(const QString& section, const QString& key, const char* file);
+
 }  // namespace odbc

@@ -1,12 +1,11 @@
 #include "platform/session/sqlca.h"
 
-#include <odbcinst.h>
-
 #include <QStringList>
 #include <algorithm>
 #include <optional>
 
 #include "platform/session/connect_string.h"
+#include "platform/session/native_connection.h"
 #include "platform/session/odbc_diag.h"
 
 namespace {
@@ -122,23 +121,6 @@ constexpr SQLINTEGER cursor_fetch_rows = 10000;
 const QStringList use_declare_fetch_keys{"UseDeclareFetch", "B6", "CX"};
 const QStringList fetch_keys{"Fetch", "A7", "CX"};
 
-// One entry of an ODBC ini file section ("odbc.ini": the data sources of the user and the
-// system; "odbcinst.ini": the drivers); empty when not there.
-QString profile_entry(const QString& section, const QString& key, const char* file) {
-    if (section.isEmpty()) {
-        return {};
-    }
-    std::vector<SQLWCHAR> value(256);
-    const auto wide_section = odbc::wide(section);
-    const auto wide_key = odbc::wide(key);
-    const auto wide_file = odbc::wide(QString::fromLatin1(file));
-    const auto empty = odbc::wide(QString());
-    const int chars =
-        SQLGetPrivateProfileStringW(wide_section.data(), wide_key.data(), empty.data(),
-                                    value.data(), int(value.size()), wide_file.data());
-    return chars > 0 ? odbc::from_wide(value.data(), std::min(chars, 255)).trimmed() : QString();
-}
-
 // Whether the user said how to set a driver option: in the connect string, in the data source
 // it names, or in the entry of its driver.
 bool option_given(const QString& connect_string, const QStringList& keys) {
@@ -148,11 +130,11 @@ bool option_given(const QString& connect_string, const QStringList& keys) {
     const QString dsn = session::connect_string_attribute(connect_string, {"DSN"}).value_or("");
     QString driver = session::connect_string_attribute(connect_string, {"DRIVER"}).value_or("");
     if (driver.isEmpty()) {
-        driver = profile_entry(dsn, "Driver", "odbc.ini");
+        driver = odbc::profile_entry(dsn, "Driver", "odbc.ini");
     }
     for (const QString& key : keys) {
-        if (!profile_entry(dsn, key, "odbc.ini").isEmpty() ||
-            !profile_entry(driver, key, "odbcinst.ini").isEmpty()) {
+        if (!odbc::profile_entry(dsn, key, "odbc.ini").isEmpty() ||
+            !odbc::profile_entry(driver, key, "odbcinst.ini").isEmpty()) {
             return true;
         }
     }
@@ -204,6 +186,31 @@ void transaction::fail(long code, const QString& text) {
     SQLErrText = text;
     SQLDBCode = 0;
     SQLState.clear();
+}
+
+void transaction::fail_native() {
+    const session::native_failure failure = native_->failure();
+    const QString text = native_failure_text(failure);
+    fail(-1, text.isEmpty() ? QStringLiteral("データベースエラーが発生しました。") : text);
+    SQLDBCode = failure.code;
+    SQLState = failure.state;
+}
+
+QString transaction::native_failure_text(const session::native_failure& failure) {
+    // As failure_text: a failure that names no fault of the statement's own asks the
+    // connection whether it is still there.
+    const bool lost =
+        failure.lost || odbc::is_connection_loss_state(failure.state) ||
+        (native_ && !odbc::names_statement_fault(failure.state) && !native_->answers());
+    if (!lost) {
+        return failure.text;
+    }
+    if (!lost_.exchange(true)) {
+        emit events_.connection_lost();
+    }
+    return failure.lost || odbc::is_connection_loss_state(failure.state)
+               ? failure.text
+               : lost_text + "\n" + failure.text;
 }
 
 void transaction::fail_from(SQLSMALLINT handle_type, SQLHANDLE handle) {
@@ -266,7 +273,7 @@ bool transaction::require_connection() {
 }
 
 bool transaction::is_connected() const {
-    return dbc_ != SQL_NULL_HDBC && !lost_.load();
+    return (dbc_ != SQL_NULL_HDBC || native_) && !lost_.load();
 }
 
 bool transaction::has_uncommitted_work() const {
@@ -276,7 +283,7 @@ bool transaction::has_uncommitted_work() const {
 void transaction::connect() {
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
-    if (dbc_ != SQL_NULL_HDBC) {
+    if (dbc_ != SQL_NULL_HDBC || native_) {
         if (!lost_.load()) {
             fail(-1, QStringLiteral("既に接続されています。"));
             return;
@@ -297,6 +304,11 @@ void transaction::connect() {
             return;
         }
         connect_string = session::odbc_from_connect_parameter(*given);
+        const bool native = native_paths_ && connect_native(connect_string);
+        if (native) {
+            connect_string.fill(QChar(0));
+            return;
+        }
     } else if (DBMS == "MSS" || DBMS == "O84") {
         const QString override_name =
             qEnvironmentVariable(session::driver_setting_name(DBMS).toLatin1().constData())
@@ -366,6 +378,40 @@ void transaction::connect() {
     succeed();
 }
 
+bool transaction::connect_native(const QString& connect_string) {
+    const std::optional<session::native_target> target = session::native_target_of(connect_string);
+    if (!target) {
+        return false;
+    }
+    session::native_failure failure;
+    std::unique_ptr<session::native_connection> connection =
+        session::native_connect(*target, failure);
+    if (!connection) {
+        fail(-1, failure.text);
+        SQLDBCode = failure.code;
+        SQLState = failure.state;
+        return true;
+    }
+    {
+        std::lock_guard lock(cancel_mutex_);
+        native_ = std::move(connection);
+    }
+    connect_parameters_ = DBParm;
+    autocommit_ = AutoCommit;
+    // The session holds the transaction with its own BEGIN, COMMIT and ROLLBACK.
+    explicit_transactions_ = !AutoCommit;
+    transaction_open_ = false;
+    succeed();
+    return true;
+}
+
+QString transaction::path_name() const {
+    if (native_) {
+        return native_->library_name();
+    }
+    return dbc_ != SQL_NULL_HDBC ? QStringLiteral("ODBC") : QString();
+}
+
 QString transaction::connect_parameter(const QString& name) const {
     const auto parameters = session::parse_dbparm(connect_parameters_);
     if (!parameters) {
@@ -378,12 +424,19 @@ void transaction::drop_connection() {
     const bool commit_first =
         connect_parameter("CommitOnDisconnect").compare("YES", Qt::CaseInsensitive) == 0;
     if (!explicit_transactions_) {
-        SQLEndTran(SQL_HANDLE_DBC, dbc_, commit_first ? SQL_COMMIT : SQL_ROLLBACK);
+        if (!native_) {
+            SQLEndTran(SQL_HANDLE_DBC, dbc_, commit_first ? SQL_COMMIT : SQL_ROLLBACK);
+        }
     } else if (transaction_open_) {
         run_transaction_statement(commit_first ? "COMMIT" : "ROLLBACK");
     }
-    SQLDisconnect(dbc_);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    if (native_) {
+        std::lock_guard lock(cancel_mutex_);  // no cancel reaches a closed connection
+        native_.reset();
+    } else {
+        SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    }
     dbc_ = SQL_NULL_HDBC;
     connect_parameters_.clear();
     uncommitted_ = false;
@@ -393,6 +446,14 @@ void transaction::drop_connection() {
 }
 
 bool transaction::run_transaction_statement(const char* sql) {
+    if (native_) {
+        long rows = 0;
+        if (!native_->run(QString::fromLatin1(sql), rows)) {
+            fail_native();
+            return false;
+        }
+        return true;
+    }
     statement stmt(dbc_);
     auto text = odbc::wide(QString::fromLatin1(sql));
     if (!SQL_SUCCEEDED(SQLExecDirectW(stmt.get(), text.data(), SQL_NTS))) {
@@ -406,7 +467,7 @@ void transaction::disconnect() {
     cancel();  // a fetch on another thread would otherwise hold the connection
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
-    if (dbc_ != SQL_NULL_HDBC) {
+    if (dbc_ != SQL_NULL_HDBC || native_) {
         drop_connection();
     }
     succeed();
@@ -425,7 +486,7 @@ void transaction::end_transaction(SQLSMALLINT completion) {
             return;
         }
         transaction_open_ = false;
-    } else if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, completion))) {
+    } else if (!native_ && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, completion))) {
         fail_from(SQL_HANDLE_DBC, dbc_);
         return;
     }
@@ -455,6 +516,19 @@ void transaction::execute_immediate(const QString& sql) {
         }
         transaction_open_ = true;
     }
+    if (native_) {
+        long rows = 0;
+        set_native_running(true);
+        const bool ran = native_->run(sql, rows);
+        set_native_running(false);
+        if (!ran) {
+            fail_native();
+            return;
+        }
+        SQLNRows = rows;
+        note_statement_ran(sql);
+        return;
+    }
     statement stmt(dbc_);
     if (explicit_transactions_) {
         // In autocommit sqliteodbc steps a forward-only statement only as far as it is read, so
@@ -474,6 +548,10 @@ void transaction::execute_immediate(const QString& sql) {
     if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(stmt.get(), &count))) {
         SQLNRows = std::max<SQLLEN>(count, 0);
     }
+    note_statement_ran(sql);
+}
+
+void transaction::note_statement_ran(const QString& sql) {
     if (ends_transaction(sql)) {
         uncommitted_ = false;
         transaction_open_ = false;
@@ -490,6 +568,10 @@ void transaction::select_value(const QString& sql, const QVector<QString>& input
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
     if (!require_connection()) {
+        return;
+    }
+    if (native_) {
+        select_native_value(sql, inputs, target);
         return;
     }
     statement stmt(dbc_);
@@ -538,6 +620,68 @@ void transaction::select_value(const QString& sql, const QVector<QString>& input
     succeed();
 }
 
+void transaction::select_native_value(const QString& sql, const QVector<QString>& inputs,
+                                      QVariant& target) {
+    set_native_running(true);
+    std::unique_ptr<session::native_query> query = native_->query(sql, inputs);
+    const int stepped = query ? query->step() : -1;
+    set_native_running(false);
+    if (stepped == 0) {
+        fail(100, {});
+        return;
+    }
+    if (stepped < 0 || query->column_count() < 1) {
+        fail_native();
+        return;
+    }
+    const session::native_cell cell = query->cell(0);
+    const QString text = session::utf8_text(cell.data, cell.size);
+    switch (cell.kind) {
+        case session::native_cell::type::null:
+            target = QVariant();
+            break;
+        case session::native_cell::type::integer:
+            target = qlonglong(cell.integer);
+            break;
+        case session::native_cell::type::real:
+            target = cell.real;
+            break;
+        case session::native_cell::type::blob:
+            target = QByteArray(cell.data, qsizetype(cell.size));
+            break;
+        case session::native_cell::type::text:
+            switch (query->numbers(0)) {
+                case session::number_kind::integer:
+                    target = text.toLongLong();
+                    break;
+                case session::number_kind::real:
+                    target = text.toDouble();
+                    break;
+                case session::number_kind::none:
+                    target = text;
+                    break;
+            }
+            break;
+    }
+    SQLNRows = 1;
+    succeed();
+}
+
+void transaction::interrupt_native() {
+    std::lock_guard lock(cancel_mutex_);
+    if (native_ && native_running_.load()) {
+        native_->interrupt();
+    }
+}
+
+void transaction::set_native_running(bool on) {
+    std::lock_guard lock(cancel_mutex_);
+    if (on) {
+        native_->arm();
+    }
+    native_running_.store(on);
+}
+
 void transaction::set_running_statement(SQLHSTMT stmt) {
     std::lock_guard lock(cancel_mutex_);
     running_statement_.store(stmt);
@@ -546,6 +690,13 @@ void transaction::set_running_statement(SQLHSTMT stmt) {
 int transaction::cancel() {
     ++cancel_requests_;
     std::lock_guard lock(cancel_mutex_);
+    if (native_) {
+        if (!native_running_.load()) {
+            return -1;
+        }
+        native_->interrupt();
+        return 0;
+    }
     const SQLHSTMT stmt = running_statement_.load();
     if (stmt == SQL_NULL_HSTMT) {
         return -1;

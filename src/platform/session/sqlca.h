@@ -9,6 +9,11 @@
 // psqlODBC the session asks for cursor fetching (UseDeclareFetch) unless the connect string, the
 // data source or its driver entry sets it.
 //
+// With native paths allowed (the NATIVE setting), a "ODBC" data source whose driver is psqlODBC
+// or the SQLite ODBC driver connects through libpq or SQLite's own library instead, with that
+// data source's entry (native_connection.h); nothing above the session and the grid's fetch
+// sees the difference but the values, which come exact.
+//
 // One operation uses the connection at a time: whoever runs a statement holds
 // operation_mutex() for its duration (a worker-thread fetch holds it until the fetch ends).
 // cancel() never takes it, so it can interrupt from the user-interface thread.
@@ -22,7 +27,13 @@
 #include <QVector>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+
+namespace session {
+class native_connection;
+struct native_failure;
+}  // namespace session
 
 // What the session tells the windows. Emitted on the thread that saw it: a window connected
 // with the default connection type receives it on its own thread.
@@ -101,8 +112,22 @@ class transaction {
     // change it.
     QString connect_parameter(const QString& name) const;
 
-    // For the grid component, which describes and fetches on this connection.
+    // Whether the next connect may take a native path (the NATIVE setting).
+    void set_native_paths(bool on) { native_paths_ = on; }
+    // The way the connection goes, for the log: "ODBC", "libpq" or "SQLite"; empty when not
+    // connected.
+    QString path_name() const;
+
+    // For the grid component, which describes and fetches on this connection: the ODBC
+    // connection, or the native one (each null on the other path).
     SQLHDBC hdbc() const { return dbc_; }
+    session::native_connection* native() const { return native_.get(); }
+    // A native statement is running on another thread, so cancel() can reach it.
+    void set_native_running(bool on);
+    // Stops the native statement running now (any thread), as cancel() does.
+    void interrupt_native();
+    // The text of a native failure (as failure_text), noting a lost connection.
+    QString native_failure_text(const session::native_failure& failure);
     std::mutex& operation_mutex() { return operation_mutex_; }
     // The statement a fetch is running now, so cancel() can reach it; null when none. Once
     // this returns with null, no cancel is using the previous statement any more.
@@ -119,6 +144,12 @@ class transaction {
     void succeed();
     void fail(long code, const QString& text);
     void fail_from(SQLSMALLINT handle_type, SQLHANDLE handle);
+    void fail_native();
+    // After a statement of the user's ran: the transaction's state and success.
+    void note_statement_ran(const QString& sql);
+    void select_native_value(const QString& sql, const QVector<QString>& inputs, QVariant& target);
+    // The native path's part of connect(); false when the data source is not for one.
+    bool connect_native(const QString& connect_string);
     bool require_connection();
     // A round trip on the connection (the caller holds the operation mutex): false when the
     // database cannot be reached.
@@ -130,6 +161,9 @@ class transaction {
 
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
+    std::unique_ptr<session::native_connection> native_;
+    bool native_paths_ = false;
+    std::atomic<bool> native_running_{false};
     std::mutex operation_mutex_;
     std::mutex cancel_mutex_;  // held while SQLCancel uses running_statement_
     std::atomic<SQLHSTMT> running_statement_{SQL_NULL_HSTMT};

@@ -80,19 +80,22 @@ void expect_columns(const grid_description& d, const std::vector<described_colum
     }
 }
 
-class grid_describe : public ::testing::TestWithParam<bool> {
+class grid_describe : public ::testing::TestWithParam<grid_test::database_path> {
   protected:
     void SetUp() override {
-        db_ = GetParam() ? test_support::make_pg_database() : test_support::make_sqlite_database();
+        db_ = grid_test::make_database(GetParam());
         test_support::raw_connection raw(db_.connect_string());
         raw.exec(
             "CREATE TABLE emp (id INTEGER PRIMARY KEY, name VARCHAR(20), salary "
             "NUMERIC(10,2), hired DATE)");
         raw.exec("CREATE TABLE dept (id INTEGER PRIMARY KEY, title VARCHAR(30))");
         raw.exec("CREATE TABLE nokey (a INTEGER, b VARCHAR(5))");
-        session_ = grid_test::connect(db_);
+        session_ = grid_test::connect(db_, GetParam().native);
     }
-    bool pg() const { return GetParam(); }
+    bool pg() const { return GetParam().pg; }
+    // The base column behind an alias and a NUMERIC's scale: libpq, psqlODBC and SQLite's own
+    // library tell them, sqliteodbc does not.
+    bool knows_base_columns() const { return pg() || GetParam().native; }
 
     test_support::test_database db_;
     std::unique_ptr<transaction> session_;
@@ -106,11 +109,12 @@ TEST_P(grid_describe, a_single_table_query_names_its_columns_keys_and_update_tab
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     // sqliteodbc reports an alias as the base column, and NUMERIC as a double without its scale:
     // its declared type name still makes it a decimal.
-    const QString who = pg() ? "name" : "who";
+    const QString who = knows_base_columns() ? "name" : "who";
     expect_columns(
         d, {{"id", "emp.id", "long", "id", true, true},
             {who, "emp." + who, "char(20)", "who", false, true},
-            {"salary", "emp.salary", pg() ? "decimal(2)" : "decimal(0)", "salary", false, true},
+            {"salary", "emp.salary", knows_base_columns() ? "decimal(2)" : "decimal(0)", "salary",
+             false, true},
             {"hired", "emp.hired", "date", "hired", false, true},
             {"compute_0001", "compute_0001", pg() ? "long" : "char(255)", "twice", false, false}});
     // Qualified as the driver names the table: PostgreSQL's schema, SQLite's database.
@@ -138,8 +142,8 @@ TEST_P(grid_describe, an_aliased_key_stays_the_key_only_where_the_driver_names_i
     const grid_description d =
         describe_select(*session_, "SELECT id AS ident, name FROM emp", presentation, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    if (pg()) {
-        EXPECT_EQ(d.update_table, R"("public"."emp")");
+    if (knows_base_columns()) {
+        EXPECT_EQ(d.update_table, pg() ? R"("public"."emp")" : R"("main"."emp")");
         EXPECT_TRUE(d.columns[0].key);
         EXPECT_EQ(d.columns[0].dbname, "emp.id");
     } else {
@@ -226,13 +230,12 @@ TEST_P(grid_describe, japanese_names_are_whole_without_trailing_characters) {
     const grid_description d =
         describe_select(*session_, "SELECT 社員番号, 氏名 AS 名前 FROM 社員", presentation, error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QString who = pg() ? "氏名" : "名前";
+    const QString who = knows_base_columns() ? "氏名" : "名前";
     expect_columns(d, {{"社員番号", "社員.社員番号", "long", "社員番号", true, true},
                        {who, "社員." + who, "char(20)", "名前", false, true}});
     EXPECT_EQ(d.update_table, pg() ? R"("public"."社員")" : R"("main"."社員")");
 }
 
-INSTANTIATE_TEST_SUITE_P(drivers, grid_describe, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(paths, grid_describe, grid_test::all_paths, grid_test::path_name);
 
 }  // namespace

@@ -44,12 +44,12 @@ struct recording_listener : grid_update_listener {
     }
 };
 
-class grid_document_update : public ::testing::TestWithParam<bool> {
+class grid_document_update : public ::testing::TestWithParam<grid_test::database_path> {
   protected:
     void SetUp() override {
-        db = GetParam() ? test_support::make_pg_database() : test_support::make_sqlite_database();
+        db = grid_test::make_database(GetParam());
         other = std::make_unique<raw_connection>(db.connect_string());
-        session = grid_test::connect(db);
+        session = grid_test::connect(db, GetParam().native);
         document.set_session(session.get());
     }
     void TearDown() override { session->disconnect(); }
@@ -61,12 +61,9 @@ class grid_document_update : public ::testing::TestWithParam<bool> {
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         document.description().update_key_in_place = true;  // as the worksheet sets its grids
         document.storage().reset_columns(document.description());
-        std::lock_guard lock(session->operation_mutex());
-        grid_fetch fetch(*session, document.description());
-        ASSERT_TRUE(fetch.open(sql)) << fetch.error_text().toStdString();
-        while (fetch.read(document.storage(), 1000) > 0) {
-        }
-        fetch.close();
+        ASSERT_TRUE(
+            grid_test::read_rows(*session, document.description(), sql, document.storage(), error))
+            << error.toStdString();
     }
     long marks() const {
         return document.storage().modified_count() + document.storage().deleted_count();
@@ -78,8 +75,7 @@ class grid_document_update : public ::testing::TestWithParam<bool> {
     grid_document document;
 };
 
-INSTANTIATE_TEST_SUITE_P(products, grid_document_update, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "postgresql" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(paths, grid_document_update, grid_test::all_paths, grid_test::path_name);
 
 TEST_P(grid_document_update, changed_new_and_deleted_rows_reach_the_table_and_are_counted) {
     other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))");

@@ -5,15 +5,15 @@
 #include <QDate>
 
 #include "core_fixture.h"
-#include "grid/core/grid_fetch.h"
 #include "grid/core/grid_values.h"
 
 namespace {
 
 struct value_case {
-    const char* sql;   // one expression (PostgreSQL) or one column of table v (SQLite)
-    QString exact;     // the exact text
-    const char* kind;  // expected value_kind name, or "" when any
+    const char* sql;      // one expression (PostgreSQL) or one column of table v (SQLite)
+    QString exact;        // the exact text
+    const char* kind;     // expected value_kind name, or "" when any
+    QString native = {};  // the exact text on the native path where the ODBC driver changes it
 };
 
 const char* kind_name(value_kind k) {
@@ -38,18 +38,14 @@ const char* kind_name(value_kind k) {
     return "?";
 }
 
-// Describes and fetches the query through the grid's core, as the retrieve does.
+// Describes and fetches the query through the grid's core, as the retrieve does, on the path
+// the session's connection took.
 grid_storage fetch_all(transaction& session, const QString& sql, grid_description& d) {
     QString error;
     d = describe_select(session, sql, QString(), error);
     EXPECT_TRUE(error.isEmpty()) << sql.toStdString() << ": " << error.toStdString();
     grid_storage storage(d);
-    std::lock_guard lock(session.operation_mutex());
-    grid_fetch fetch(session, d);
-    EXPECT_TRUE(fetch.open(sql)) << fetch.error_text().toStdString();
-    while (fetch.read(storage, 1000) > 0) {
-    }
-    EXPECT_EQ(fetch.error_code(), 0) << fetch.error_text().toStdString();
+    EXPECT_TRUE(grid_test::read_rows(session, d, sql, storage, error)) << error.toStdString();
     return storage;
 }
 
@@ -59,7 +55,10 @@ void expect_values(transaction& session, const QString& sql, const std::vector<v
     ASSERT_EQ(s.row_count(), 1);
     ASSERT_EQ(s.column_count(), int(cases.size()));
     for (int c = 1; c <= s.column_count(); ++c) {
-        const value_case& e = cases[std::size_t(c - 1)];
+        value_case e = cases[std::size_t(c - 1)];
+        if (session.native() != nullptr && !e.native.isNull()) {
+            e.exact = e.native;
+        }
         const grid_value v = s.value(1, c);
         SCOPED_TRACE(QString::fromUtf8(e.sql).left(60).toStdString());
         EXPECT_FALSE(v.null) << e.sql;
@@ -77,9 +76,12 @@ void expect_values(transaction& session, const QString& sql, const std::vector<v
 // 5,000 characters, a fifth of them outside the BMP (surrogate pairs): 6,000 UTF-16 units.
 const QString japanese_5000 = QString::fromUtf8("日本𠮷野家").repeated(1000);
 
-TEST(grid_value_table, postgresql_values_come_back_exactly) {
+// Both paths: through the ODBC driver and through the database's own library.
+class grid_value_table : public ::testing::TestWithParam<bool> {};
+
+TEST_P(grid_value_table, postgresql_values_come_back_exactly) {
     const auto db = test_support::make_pg_database();
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, GetParam());
     const QString long_digits = "1" + QString(499, '0') + "." + QString(500, '7');
     const std::vector<value_case> cases{
         {"'NaN'::numeric", "NaN", "decimal"},
@@ -102,7 +104,8 @@ TEST(grid_value_table, postgresql_values_come_back_exactly) {
         // psqlODBC itself writes a year past 9999 as zeros (and 'infinity' as 9999-12-31
         // 23:59:59, a BC date without its era): the grid shows the driver's text, never
         // another date made from it.
-        {"'10000-01-01 00:00:00'::timestamp", "0000-00-00 00:00:00", "datetime"},
+        {"'10000-01-01 00:00:00'::timestamp", "0000-00-00 00:00:00", "datetime",
+         "10000-01-01 00:00:00"},
         {"chr(65279) || 'abc'", QString(QChar(0xFEFF)) + "abc", "text"},
         {"chr(65534) || 'abc'", QString(QChar(0xFFFE)) + "abc", "text"},
         {"repeat('日本𠮷野家', 1000)::varchar(5000)", japanese_5000, "text"},
@@ -124,6 +127,19 @@ TEST(grid_value_table, postgresql_values_come_back_exactly) {
     table.push_back(
         {today_timestamp.constData(), today.toString("yyyy/MM/dd") + " 00:00:00", "datetime"});
     table.push_back({today_date.constData(), today.toString("yyyy/MM/dd"), "date"});
+    if (session->native() != nullptr) {
+        // What the driver cannot carry at all: the server's own text.
+        const std::vector<value_case> native_only{
+            {"'infinity'::timestamp", "infinity", "datetime"},
+            {"'-infinity'::date", "-infinity", "date"},
+            {"'0044-03-15 BC'::date", "0044-03-15 BC", "date"},
+            {"'10000-01-01'::date", "10000-01-01", "date"},
+            {"'2024-01-02 03:04:05.000001'::timestamp", "2024/01/02 03:04:05.000001", "datetime"},
+            {"'Infinity'::numeric", "Infinity", "decimal"},
+            {"true", "t", "text"},
+        };
+        table.insert(table.end(), native_only.begin(), native_only.end());
+    }
     QStringList expressions;
     for (const value_case& c : table) {
         expressions << QString::fromUtf8(c.sql);
@@ -131,7 +147,7 @@ TEST(grid_value_table, postgresql_values_come_back_exactly) {
     expect_values(*session, "SELECT " + expressions.join(", "), table);
 }
 
-TEST(grid_value_table, sqlite_values_come_back_exactly) {
+TEST_P(grid_value_table, sqlite_values_come_back_exactly) {
     const auto db = test_support::make_sqlite_database();
     {
         test_support::raw_connection raw(db.connect_string());
@@ -153,12 +169,12 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
             "'abc', 'xyz', 'not a date', 9223372036854775807, X'000A22275CFF', X'', "
             "zeroblob(10000))");
     }
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, GetParam());
     const std::vector<value_case> cases{
         // sqliteodbc hands every REAL over as a text of 15 significant digits, before the
         // grid sees it: these two are the driver's figures, not the database's.
-        {"r", "0.3", "real"},
-        {"f", "123456789.123457", "real"},
+        {"r", "0.3", "real", "0.30000000000000004"},
+        {"f", "123456789.123457", "real", "123456789.12345679"},
         {"d", "-15000000000", "real"},
         {"big", "1e+308", "real"},
         {"z", "0", "real"},  // SQLite itself stores -0.0 as the integer 0
@@ -189,6 +205,11 @@ TEST(grid_value_table, sqlite_values_come_back_exactly) {
     }
     expect_values(*session, "SELECT " + columns.join(", ") + " FROM v", cases);
 }
+
+INSTANTIATE_TEST_SUITE_P(paths, grid_value_table, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "native" : "odbc";
+                         });
 
 }  // namespace
 

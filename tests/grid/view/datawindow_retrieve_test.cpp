@@ -42,10 +42,10 @@ struct recorder {
 
 const QString long_text = QString(5000, QChar(u'長')) + "end";
 
-class grid_retrieve : public ::testing::TestWithParam<bool> {
+class grid_retrieve : public ::testing::TestWithParam<grid_test::database_path> {
   protected:
     void SetUp() override {
-        db_ = pg() ? test_support::make_pg_database() : test_support::make_sqlite_database();
+        db_ = grid_test::make_database(GetParam());
         test_support::raw_connection raw(db_.connect_string());
         raw.exec(
             QString("CREATE TABLE t (id INTEGER PRIMARY KEY, amount %1, ratio DOUBLE PRECISION, "
@@ -59,9 +59,9 @@ class grid_retrieve : public ::testing::TestWithParam<bool> {
         raw.exec(
             "INSERT INTO t VALUES (3, -0.5, -2, '', '1999-12-31', '1999-12-31 23:59:59', "
             "'00:00:00.25', 'x')");
-        session_ = grid_test::connect(db_);
+        session_ = grid_test::connect(db_, GetParam().native);
     }
-    bool pg() const { return GetParam(); }
+    bool pg() const { return GetParam().pg; }
 
     test_support::test_database db_;
     std::unique_ptr<transaction> session_;
@@ -177,12 +177,19 @@ TEST_P(grid_retrieve, cancel_stops_a_long_asynchronous_retrieve_and_keeps_the_ro
     EXPECT_EQ(again.retrieve(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(drivers, grid_retrieve, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(paths, grid_retrieve, grid_test::all_paths, grid_test::path_name);
 
-TEST(grid_retrieve_cancel, reaches_a_postgresql_statement_still_executing) {
+// PostgreSQL through psqlODBC (false) and through libpq (true).
+class grid_retrieve_cancel : public ::testing::TestWithParam<bool> {};
+class grid_retrieve_numbers : public ::testing::TestWithParam<bool> {};
+
+std::string pg_path_name(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "native" : "odbc";
+}
+
+TEST_P(grid_retrieve_cancel, reaches_a_postgresql_statement_still_executing) {
     const auto db = test_support::make_pg_database();
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, GetParam());
     datawindow grid;
     ASSERT_TRUE(build(grid, *session, "SELECT 1 AS one, pg_sleep(120) AS s"));
     recorder seen(grid);
@@ -195,9 +202,9 @@ TEST(grid_retrieve_cancel, reaches_a_postgresql_statement_still_executing) {
 
 // The disconnect waits for the connection: the fetch must stop for it, not read on to the end
 // while the user-interface thread waits.
-TEST(grid_retrieve_cancel, disconnecting_the_session_stops_a_running_retrieve) {
+TEST_P(grid_retrieve_cancel, disconnecting_the_session_stops_a_running_retrieve) {
     const auto db = test_support::make_pg_database();
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, GetParam());
     datawindow grid;
     ASSERT_TRUE(build(grid, *session, "SELECT i FROM generate_series(1, 50000000) i"));
     recorder seen(grid);
@@ -220,9 +227,9 @@ TEST(grid_retrieve_cancel, disconnecting_the_session_stops_a_running_retrieve) {
     EXPECT_FALSE(session->is_connected());
 }
 
-TEST(grid_retrieve_cancel, removing_the_description_gives_up_a_running_retrieve_silently) {
+TEST_P(grid_retrieve_cancel, removing_the_description_gives_up_a_running_retrieve_silently) {
     const auto db = test_support::make_pg_database();
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, GetParam());
     datawindow grid;
     ASSERT_TRUE(build(grid, *session, "SELECT i FROM generate_series(1, 50000000) i"));
     recorder seen(grid);
@@ -252,9 +259,9 @@ TEST(grid_retrieve_cancel, removing_the_description_gives_up_a_running_retrieve_
     EXPECT_EQ(grid.retrieve(), 3);
 }
 
-TEST(grid_retrieve_cancel, a_row_handler_may_remove_the_description_while_rows_arrive) {
+TEST_P(grid_retrieve_cancel, a_row_handler_may_remove_the_description_while_rows_arrive) {
     const auto db = test_support::make_pg_database();
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, GetParam());
     datawindow grid;
     ASSERT_TRUE(build(grid, *session, "SELECT i FROM generate_series(1, 50000000) i"));
     recorder seen(grid);
@@ -285,9 +292,9 @@ TEST(grid_retrieve_cancel, a_row_handler_may_remove_the_description_while_rows_a
     EXPECT_EQ(grid.retrieve(), 3);
 }
 
-TEST(grid_retrieve_numbers, an_unconstrained_postgresql_numeric_keeps_all_its_digits) {
+TEST_P(grid_retrieve_numbers, an_unconstrained_postgresql_numeric_keeps_all_its_digits) {
     const auto db = test_support::make_pg_database();
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, GetParam());
     const QString digits = "-123456789012345678901234567890.000000000012345678901234567890";
     datawindow grid;
     ASSERT_TRUE(build(grid, *session,
@@ -300,12 +307,12 @@ TEST(grid_retrieve_numbers, an_unconstrained_postgresql_numeric_keeps_all_its_di
 
 // A database error in the middle of a PostgreSQL result: the error notification comes first,
 // then the end with the rows read before the failing block.
-class grid_retrieve_error : public ::testing::TestWithParam<bool> {};
+class grid_retrieve_error : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(grid_retrieve_error, raises_the_database_error_before_the_end_and_keeps_earlier_rows) {
-    const bool async = GetParam();
+    const auto [async, native] = GetParam();
     const auto db = test_support::make_pg_database();
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, native);
     datawindow grid;
     ASSERT_TRUE(
         build(grid, *session, "SELECT i, 100 / (25000 - i) AS q FROM generate_series(1, 40000) i"));
@@ -332,8 +339,15 @@ TEST_P(grid_retrieve_error, raises_the_database_error_before_the_end_and_keeps_e
     EXPECT_EQ(session->SQLCode, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(modes, grid_retrieve_error, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "async" : "sync"; });
+INSTANTIATE_TEST_SUITE_P(modes, grid_retrieve_error,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "async" : "sync") +
+                                    (std::get<1>(info.param) ? "_native" : "_odbc");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(paths, grid_retrieve_cancel, ::testing::Bool(), pg_path_name);
+INSTANTIATE_TEST_SUITE_P(paths, grid_retrieve_numbers, ::testing::Bool(), pg_path_name);
 
 TEST(grid_retrieve_unbound, a_grid_without_session_or_description_does_not_retrieve) {
     datawindow grid;

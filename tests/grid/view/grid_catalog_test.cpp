@@ -12,11 +12,9 @@ using test_support::raw_connection;
 // A default longer than the bound buffer of its catalog column: read again whole.
 const QString long_default = QString(5000, u'd');
 
-class grid_catalog : public ::testing::TestWithParam<bool> {
+class grid_catalog : public ::testing::TestWithParam<grid_test::database_path> {
   protected:
-    test_support::test_database database() const {
-        return GetParam() ? test_support::make_pg_database() : test_support::make_sqlite_database();
-    }
+    test_support::test_database database() const { return grid_test::make_database(GetParam()); }
 };
 
 TEST_P(grid_catalog, a_grid_shows_the_rows_of_a_catalog_call) {
@@ -26,7 +24,7 @@ TEST_P(grid_catalog, a_grid_shows_the_rows_of_a_catalog_call) {
         setup.exec("CREATE TABLE t (k INTEGER NOT NULL PRIMARY KEY, v VARCHAR(6000) DEFAULT '" +
                    long_default + "')");
     }
-    auto session = grid_test::connect(db);
+    auto session = grid_test::connect(db, GetParam().native);
     for (const bool async : {false, true}) {
         SCOPED_TRACE(async ? "async" : "sync");
         session->set_async(async);
@@ -44,7 +42,8 @@ TEST_P(grid_catalog, a_grid_shows_the_rows_of_a_catalog_call) {
         EXPECT_TRUE(grid.get_item_text(2, 3).contains("6000"))
             << grid.get_item_text(2, 3).toStdString();
         // psqlODBC itself answers "TRUNCATE" for a default past its own limit.
-        EXPECT_EQ(grid.get_item_text(2, 5).contains(long_default), !GetParam());
+        EXPECT_EQ(grid.get_item_text(2, 5).contains(long_default),
+                  !GetParam().pg || GetParam().native);
 
         ASSERT_EQ(grid.create(describe_catalog({catalog_function::primary_keys, {}, "t", {}},
                                                grid_test::presentation)),
@@ -60,8 +59,7 @@ TEST_P(grid_catalog, a_grid_shows_the_rows_of_a_catalog_call) {
     session->disconnect();
 }
 
-INSTANTIATE_TEST_SUITE_P(products, grid_catalog, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "postgresql" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(paths, grid_catalog, grid_test::all_paths, grid_test::path_name);
 
 TEST(GridCatalog, TheCallReadsWithItsArguments) {
     EXPECT_EQ(catalog_call_text({catalog_function::columns, "o'k", "emp", {}}),

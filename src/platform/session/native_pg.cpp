@@ -1,0 +1,392 @@
+// PostgreSQL through libpq: queries in single-row mode (the server's rows arrive one by one, no
+// cursor, no whole result in memory), every value as the server's own text.
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/session/native_connection.h"
+
+namespace session {
+
+std::unique_ptr<native_connection> pg_connect(const native_target& target, native_failure& failure);
+
+namespace {
+
+// The ?-marked parameters as $1, $2 …: outside literals, quoted names, comments and
+// dollar-quoted bodies.
+QByteArray numbered_parameters(const QByteArray& sql) {
+    QByteArray out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const char ch = sql[i];
+        const auto copy_to = [&](qsizetype end) {
+            out += sql.mid(i, end - i);
+            i = end - 1;
+        };
+        if (ch == '\'' || ch == '"') {
+            qsizetype end = i + 1;
+            while (end < sql.size() && sql[end] != ch) {
+                ++end;
+            }
+            copy_to(std::min(end + 1, sql.size()));  // a doubled quote is two such runs
+        } else if (ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            const qsizetype end = sql.indexOf('\n', i);
+            copy_to(end < 0 ? sql.size() : end);
+        } else if (ch == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            const qsizetype end = sql.indexOf("*/", i + 2);
+            copy_to(end < 0 ? sql.size() : end + 2);
+        } else if (ch == '$' &&
+                   (i == 0 || !(std::isalnum(uchar(sql[i - 1])) || sql[i - 1] == '_'))) {
+            qsizetype tag_end = i + 1;
+            while (tag_end < sql.size() &&
+                   (std::isalnum(uchar(sql[tag_end])) || sql[tag_end] == '_')) {
+                ++tag_end;
+            }
+            if (tag_end < sql.size() && sql[tag_end] == '$') {
+                const QByteArray tag = sql.mid(i, tag_end - i + 1);
+                const qsizetype end = sql.indexOf(tag, tag_end + 1);
+                copy_to(end < 0 ? sql.size() : end + tag.size());
+            } else {
+                out += ch;
+            }
+        } else if (ch == '?') {
+            out += '$' + QByteArray::number(++number);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+class pg_connection;
+
+class pg_query final : public native_query {
+  public:
+    pg_query(pg_connection& owner, std::shared_ptr<bool> owner_open, PGresult* first)
+        : owner_(owner),
+          owner_open_(std::move(owner_open)),
+          row_(first),
+          columns_(PQnfields(first)) {
+        for (int i = 0; i < columns_; ++i) {
+            types_.push_back(PQftype(first, i));
+        }
+    }
+    ~pg_query() override;
+    int column_count() const override { return columns_; }
+    int step() override;
+    number_kind numbers(int index) const override {
+        switch (types_[std::size_t(index)]) {
+            case 20:  // int8
+            case 21:  // int2
+            case 23:  // int4
+            case 26:  // oid
+                return number_kind::integer;
+            case 700:  // float4
+            case 701:  // float8
+                return number_kind::real;
+            default:
+                return number_kind::none;
+        }
+    }
+    native_cell cell(int index) const override {
+        native_cell c;
+        if (!PQgetisnull(row_, 0, index)) {
+            c.kind = native_cell::type::text;
+            c.data = PQgetvalue(row_, 0, index);
+            c.size = std::size_t(PQgetlength(row_, 0, index));
+        }
+        return c;
+    }
+
+  private:
+    pg_connection& owner_;
+    const std::shared_ptr<bool> owner_open_;  // false once the connection is closed
+    PGresult* row_;  // the current row, or the first result before the first step
+    const int columns_;
+    std::vector<Oid> types_;
+    bool first_ = true;   // row_ is the first result, not yet stepped to
+    bool ended_ = false;  // the server said the last word
+};
+
+class pg_connection final : public native_connection {
+  public:
+    pg_connection(PGconn* conn) : conn_(conn), cancel_(PQgetCancel(conn)) {
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+    }
+    ~pg_connection() override {
+        *open_ = false;
+        PQfreeCancel(cancel_);
+        PQfinish(conn_);
+    }
+
+    QString dbms_name() const override { return QStringLiteral("PostgreSQL"); }
+    QString library_name() const override { return QStringLiteral("libpq"); }
+
+    bool run(const QString& sql, long& rows) override {
+        rows = 0;
+        if (busy()) {
+            return false;
+        }
+        PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok =
+            status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+        if (ok) {
+            rows = atol(PQcmdTuples(r));
+        } else {
+            fail(r);
+        }
+        PQclear(r);
+        return ok;
+    }
+
+    std::optional<QVector<native_column>> describe(const QString& sql) override;
+
+    std::unique_ptr<native_query> query(const QString& sql,
+                                        const QVector<QString>& parameters) override {
+        if (busy()) {
+            return nullptr;
+        }
+        const QByteArray text =
+            parameters.isEmpty() ? sql.toUtf8() : numbered_parameters(sql.toUtf8());
+        std::vector<QByteArray> values;
+        std::vector<const char*> pointers;
+        for (const QString& p : parameters) {
+            values.push_back(p.toUtf8());
+            pointers.push_back(p.isNull() ? nullptr : values.back().constData());
+        }
+        if (!PQsendQueryParams(conn_, text.constData(), int(pointers.size()), nullptr,
+                               pointers.data(), nullptr, nullptr, 0)) {
+            fail(nullptr);
+            return nullptr;
+        }
+        PQsetSingleRowMode(conn_);
+        PGresult* first = PQgetResult(conn_);
+        const ExecStatusType status = PQresultStatus(first);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            fail(first);
+            PQclear(first);
+            drain();
+            return nullptr;
+        }
+        open_queries_ = 1;
+        return std::make_unique<pg_query>(*this, open_, first);
+    }
+
+    void interrupt_running() override {
+        char message[256];
+        PQcancel(cancel_, message, sizeof message);
+    }
+
+    bool answers() override {
+        if (open_queries_ != 0) {
+            return PQstatus(conn_) == CONNECTION_OK;
+        }
+        PGresult* r = PQexec(conn_, "SELECT 1");
+        const ExecStatusType status = PQresultStatus(r);
+        // An aborted transaction refuses it: the server answered all the same.
+        const bool ok =
+            status == PGRES_TUPLES_OK || (PQresultErrorField(r, PG_DIAG_SQLSTATE) != nullptr &&
+                                          PQstatus(conn_) == CONNECTION_OK);
+        PQclear(r);
+        return ok;
+    }
+
+    // The failure of `r` (or of the connection, when null) in failure_.
+    void fail(const PGresult* r) {
+        failure_ = {};
+        failure_.lost = PQstatus(conn_) == CONNECTION_BAD;
+        const char* state = r != nullptr ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        failure_.state = state != nullptr ? QString::fromLatin1(state)
+                         : failure_.lost  ? QStringLiteral("08S01")
+                                          : QStringLiteral("HY000");
+        QString message = QString::fromUtf8(r != nullptr ? PQresultErrorMessage(r) : "").trimmed();
+        if (message.isEmpty()) {
+            message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        }
+        failure_.text = failure_.state + " " + message;
+    }
+
+    // Reads whatever the server still sends for the query, so the connection is free again.
+    void drain() {
+        while (PGresult* r = PQgetResult(conn_)) {
+            PQclear(r);
+        }
+    }
+
+    PGconn* conn() const { return conn_; }
+    void query_ended() { open_queries_ = 0; }
+
+    // A query still sends its rows (a retrieve waiting for the grid to take them): libpq
+    // would drop them unread to run anything else, so nothing else runs until it ends.
+    bool busy() {
+        if (open_queries_ == 0) {
+            return false;
+        }
+        failure_ = {};
+        failure_.state = QStringLiteral("HY010");
+        failure_.text = QStringLiteral("HY010 データベースから読込中です");
+        return true;
+    }
+
+  private:
+    PGconn* conn_;
+    PGcancel* cancel_;
+    int open_queries_ = 0;
+    const std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
+};
+
+pg_query::~pg_query() {
+    PQclear(row_);
+    if (!ended_ && *owner_open_) {
+        owner_.interrupt_running();  // a million rows need not cross the wire to be dropped
+        owner_.drain();
+        owner_.query_ended();
+    }
+}
+
+int pg_query::step() {
+    if (ended_) {
+        return 0;
+    }
+    if (!first_) {
+        PQclear(row_);
+        row_ = PQgetResult(owner_.conn());
+    }
+    first_ = false;
+    const ExecStatusType status = PQresultStatus(row_);
+    if (status == PGRES_SINGLE_TUPLE) {
+        return 1;
+    }
+    ended_ = true;
+    if (status != PGRES_TUPLES_OK) {
+        owner_.fail(row_);
+    }
+    PQclear(row_);
+    row_ = nullptr;
+    owner_.drain();
+    owner_.query_ended();
+    return status == PGRES_TUPLES_OK ? 0 : -1;
+}
+
+// The server's own names for the columns' types, tables and base columns, in one round trip.
+constexpr char column_facts_query[] =
+    "SELECT pg_catalog.format_type(x.ty, NULLIF(x.md, -1)), n.nspname, c.relname, a.attname,"
+    " a.attnotnull"
+    " FROM unnest($1::pg_catalog.oid[], $2::pg_catalog.int4[], $3::pg_catalog.oid[],"
+    " $4::pg_catalog.int2[]) WITH ORDINALITY AS x(ty, md, tb, k, i)"
+    " LEFT JOIN pg_catalog.pg_class c ON c.oid = x.tb"
+    " LEFT JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+    " LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = x.tb AND a.attnum = x.k"
+    " ORDER BY x.i";
+
+std::optional<QVector<native_column>> pg_connection::describe(const QString& sql) {
+    if (busy()) {
+        return std::nullopt;
+    }
+    PGresult* prepared = PQprepare(conn_, "", sql.toUtf8().constData(), 0, nullptr);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+        fail(prepared);
+        PQclear(prepared);
+        return std::nullopt;
+    }
+    PQclear(prepared);
+    PGresult* d = PQdescribePrepared(conn_, "");
+    if (PQresultStatus(d) != PGRES_COMMAND_OK) {
+        fail(d);
+        PQclear(d);
+        return std::nullopt;
+    }
+    QVector<native_column> columns;
+    QStringList types, modifiers, tables, numbers;
+    for (int i = 0; i < PQnfields(d); ++i) {
+        native_column c;
+        const char* name = PQfname(d, i);
+        c.name = utf8_text(name, std::strlen(name));
+        c.type_oid = PQftype(d, i);
+        c.type_modifier = PQfmod(d, i);
+        columns << c;
+        types << QString::number(c.type_oid);
+        modifiers << QString::number(c.type_modifier);
+        tables << QString::number(PQftable(d, i));
+        numbers << QString::number(PQftablecol(d, i));
+    }
+    PQclear(d);
+    if (columns.isEmpty()) {
+        return columns;
+    }
+    const auto array = [](const QStringList& items) { return "{" + items.join(',') + "}"; };
+    auto facts = query(QString::fromLatin1(column_facts_query),
+                       {array(types), array(modifiers), array(tables), array(numbers)});
+    if (!facts) {
+        return std::nullopt;
+    }
+    for (native_column& c : columns) {
+        if (facts->step() != 1) {
+            return std::nullopt;
+        }
+        const auto text = [&](int i) {
+            const native_cell v = facts->cell(i);
+            return utf8_text(v.data, v.size);
+        };
+        c.declared_type = text(0);
+        if (facts->cell(3).kind != native_cell::type::null) {
+            c.schema = text(1);
+            c.table = text(2);
+            c.column = text(3);
+            c.nullable = text(4) != QLatin1String("t");
+        }
+    }
+    while (facts->step() == 1) {
+    }
+    return columns;
+}
+
+}  // namespace
+
+std::unique_ptr<native_connection> pg_connect(const native_target& target,
+                                              native_failure& failure) {
+    // Shortest exact reals (every server since 12 does so; older ones need 3) and ISO dates,
+    // which keep BC and years past 9999 in the server's text.
+    QStringList keywords = target.keywords;
+    QStringList values = target.values;
+    keywords << "client_encoding"
+             << "options";
+    values << "UTF8"
+           << "-c extra_float_digits=3 -c DateStyle=ISO";
+    std::vector<QByteArray> texts;
+    std::vector<const char*> keys, vals;
+    for (int i = 0; i < keywords.size(); ++i) {
+        texts.push_back(keywords[i].toUtf8());
+        texts.push_back(values[i].toUtf8());
+    }
+    for (std::size_t i = 0; i < texts.size(); i += 2) {
+        keys.push_back(texts[i].constData());
+        vals.push_back(texts[i + 1].constData());
+    }
+    keys.push_back(nullptr);
+    vals.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), vals.data(), 0);
+    for (QByteArray& t : texts) {
+        t.fill('\0');  // the password among them
+    }
+    if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
+        failure = {};
+        failure.state = QStringLiteral("08001");
+        failure.text =
+            "08001 " +
+            QString::fromUtf8(conn != nullptr ? PQerrorMessage(conn) : "out of memory").trimmed();
+        PQfinish(conn);
+        return nullptr;
+    }
+    return std::make_unique<pg_connection>(conn);
+}
+
+}  // namespace session
