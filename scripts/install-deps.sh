@@ -18,7 +18,6 @@ packages=(
   sqlite3
   postgresql-15 postgresql-client-15
   libxlsxwriter-dev zlib1g-dev
-  libsqlite3-dev
   libgtest-dev libgmock-dev
   fonts-ipafont fonts-ipaexfont fonts-vlgothic fontconfig
   qt6-translations-l10n
