@@ -12,7 +12,7 @@ namespace {
 
 using test_support::raw_connection;
 
-class set_null : public run_test, public ::testing::WithParamInterface<database_case> {
+class set_null : public run_test, public ::testing::WithParamInterface<path_case> {
   protected:
     // t(id, name, amount) with three rows, and a column of an expression, in the grid.
     void start(const QStringList& settings) {
@@ -23,7 +23,7 @@ class set_null : public run_test, public ::testing::WithParamInterface<database_
         setup.exec("INSERT INTO t VALUES (1, 'a', 10)");
         setup.exec("INSERT INTO t VALUES (2, 'b', 20)");
         setup.exec("INSERT INTO t VALUES (3, 'c', 30)");
-        connect_as(kavot::dbms_other, db);
+        connect_as(kavot::dbms_other, db, GetParam().native);
         type_and_run("SELECT id, name, amount, id * 2 AS twice FROM t ORDER BY id");
         ASSERT_EQ(grid()->row_count(), 3);
     }
@@ -97,6 +97,6 @@ TEST_P(set_null, read_only_hides_the_item_even_with_the_key_on) {
     EXPECT_FALSE(grid()->is_item_null(1, 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(databases, set_null, both_databases(), database_name);
+INSTANTIATE_TEST_SUITE_P(paths, set_null, every_path(), path_name);
 
 }  // namespace

@@ -790,9 +790,9 @@ TEST_F(table_editing, the_keys_work_while_a_cell_is_being_edited) {
 
 // Tables whose cells the update cannot write as shown: generated columns, a join, columns of
 // no known table. Each on SQLite and PostgreSQL.
-class table_sources : public table_editing, public ::testing::WithParamInterface<bool> {
+class table_sources : public table_editing, public ::testing::WithParamInterface<path_case> {
   protected:
-    bool pg() const { return GetParam(); }
+    bool pg() const { return GetParam().postgres; }
     // A fresh database of the parameter's kind, set up by `statements`, connected.
     void database(const QStringList& statements) {
         db = pg() ? test_support::make_pg_database() : test_support::make_sqlite_database();
@@ -802,7 +802,7 @@ class table_sources : public table_editing, public ::testing::WithParamInterface
                 setup.exec(sql);
             }
         }
-        connect_as(kavot::dbms_other, db);
+        connect_as(kavot::dbms_other, db, GetParam().native);
     }
     // Moves to a cell as the user does: the grid opens its editor when the cell takes one.
     bool editor_opens(long row, int column) {
@@ -931,7 +931,6 @@ TEST_P(table_sources, columns_of_no_known_table_are_said_so_at_the_first_edit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(drivers, table_sources, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(paths, table_sources, every_path(), path_name);
 
 }  // namespace

@@ -18,12 +18,12 @@ using test_support::scripted_file_dialogs;
 // The rows of bin as the grid shows them.
 const QStringList shown_rows{"1|0x000A22275CFF", "2|0x", "3|<null>", "4|0x00000001"};
 
-class binary_columns : public run_test, public ::testing::WithParamInterface<bool> {
+class binary_columns : public run_test, public ::testing::WithParamInterface<path_case> {
   protected:
     void SetUp() override {
         run_test::SetUp();
         reload_with({"READONLY=NO"});
-        postgres_ = GetParam();
+        postgres_ = GetParam().postgres;
         db_ = postgres_ ? test_support::make_pg_database() : test_support::make_sqlite_database();
         raw_connection setup(db_.connect_string());
         const QString type = postgres_ ? "BYTEA" : "BLOB";
@@ -36,7 +36,7 @@ class binary_columns : public run_test, public ::testing::WithParamInterface<boo
         setup.exec("INSERT INTO bin VALUES (2, " + bytes("") + ")");
         setup.exec("INSERT INTO bin VALUES (3, NULL)");
         setup.exec("INSERT INTO bin VALUES (4, " + bytes("00000001") + ")");
-        connect_as(kavot::dbms_other, db_);
+        connect_as(kavot::dbms_other, db_, GetParam().native);
     }
 
     // The bytes the database holds, each row as "id|HEX" ("" for no bytes, "<null>" for NULL).
@@ -225,7 +225,6 @@ TEST_P(binary_columns, other_text_in_a_binary_cell_is_refused_and_the_cell_keeps
         << log().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(drivers, binary_columns, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(paths, binary_columns, every_path(), path_name);
 
 }  // namespace

@@ -30,19 +30,20 @@ QStringList boxes_of(const scripted_boxes& boxes) {
 }
 
 // On a SQLite result and on a PostgreSQL one.
-class import_test : public run_test, public ::testing::WithParamInterface<bool> {
+class import_test : public run_test, public ::testing::WithParamInterface<path_case> {
   protected:
     void SetUp() override {
         run_test::SetUp();
         reload_with({"READONLY=NO"});
-        db_ = GetParam() ? test_support::make_pg_database() : test_support::make_sqlite_database();
+        db_ = GetParam().postgres ? test_support::make_pg_database()
+                                  : test_support::make_sqlite_database();
         raw_connection setup(db_.connect_string());
         setup.exec("CREATE TABLE c (id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20))");
         setup.exec("CREATE TABLE ten (id INTEGER PRIMARY KEY, name VARCHAR(20))");
         for (int i = 1; i <= 10; ++i) {
             setup.exec(QString("INSERT INTO ten VALUES (%1, 'n%1')").arg(i));
         }
-        connect_as(kavot::dbms_other, db_);
+        connect_as(kavot::dbms_other, db_, GetParam().native);
     }
 
     // Runs the query and remembers the log so far: tail() is what the import adds.
@@ -254,12 +255,13 @@ TEST_P(import_test, a_cancelled_dialog_and_a_file_that_cannot_be_opened) {
 }
 
 TEST_P(import_test, every_import_needs_a_result_in_the_selected_worksheet) {
+    const QString before = log();  // the connection's own line, on a native path
     for (const char* item : {"m_csv_on_in", "m_txt_off_in", "m_cb_off_in", "m_cur_col_paste"}) {
         SCOPED_TRACE(item);
         scripted_boxes boxes({1});
         choose(item);
         EXPECT_EQ(boxes_of(boxes), (QStringList{"インポート エラー/データウィンドウがありません"}));
-        EXPECT_EQ(log(), "");
+        EXPECT_EQ(log(), before);
     }
 }
 
@@ -519,7 +521,6 @@ TEST_P(import_test, a_column_copied_with_f9_pastes_into_as_many_rows_as_it_holds
     EXPECT_EQ(grid()->get_item_status(8), row_state::not_modified);
 }
 
-INSTANTIATE_TEST_SUITE_P(databases, import_test, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+INSTANTIATE_TEST_SUITE_P(paths, import_test, every_path(), path_name);
 
 }  // namespace

@@ -13,12 +13,12 @@ using test_support::raw_connection;
 using test_support::scripted_boxes;
 using test_support::scripted_file_dialogs;
 
-class round_trip_test : public run_test, public ::testing::WithParamInterface<bool> {
+class round_trip_test : public run_test, public ::testing::WithParamInterface<path_case> {
   protected:
     void SetUp() override {
         run_test::SetUp();
         reload_with({"READONLY=NO"});
-        const bool postgres = GetParam();
+        const bool postgres = GetParam().postgres;
         db_ = postgres ? test_support::make_pg_database() : test_support::make_sqlite_database();
         raw_connection setup(db_.connect_string());
         const QString columns = QStringLiteral(
@@ -47,7 +47,7 @@ class round_trip_test : public run_test, public ::testing::WithParamInterface<bo
             "'2001-02-03', '2001-02-03 04:05:06')");
         setup.exec("INSERT INTO src VALUES (6, 9, 2, 3, " + comma_and_lf +
                    ", '2002-03-04', '2002-03-04 05:06:07')");
-        connect_as(kavot::dbms_other, db_);
+        connect_as(kavot::dbms_other, db_, GetParam().native);
     }
 
     test_support::test_database db_;
@@ -155,7 +155,6 @@ TEST_P(round_trip_test, an_empty_text_and_null_come_back_apart_from_csv_and_coun
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(drivers, round_trip_test, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "postgres" : "sqlite"; });
+INSTANTIATE_TEST_SUITE_P(paths, round_trip_test, every_path(), path_name);
 
 }  // namespace

@@ -722,7 +722,7 @@ namespace {
 
 // FINDFOLD: the check box folds widths and kana in cells and headings, on each database; off,
 // it is not there and look-alikes stay apart.
-class find_folding : public find_window, public ::testing::WithParamInterface<database_case> {
+class find_folding : public find_window, public ::testing::WithParamInterface<path_case> {
   protected:
     void look_alike_rows() {
         db = GetParam().make();
@@ -730,7 +730,7 @@ class find_folding : public find_window, public ::testing::WithParamInterface<da
             .exec("CREATE TABLE t (\"ｺｰﾄﾞ\" INTEGER, \"なまえ\" VARCHAR(20))");
         raw_connection setup(db.connect_string());
         setup.exec("INSERT INTO t VALUES (1, 'ｶﾞｲﾄﾞ'), (2, 'ＡＢＣ１２３'), (3, 'ぱんだ')");
-        connect_as(kavot::dbms_other, db);
+        connect_as(kavot::dbms_other, db, GetParam().native);
         type_and_run("SELECT * FROM t ORDER BY 1");
         ASSERT_EQ(grid()->row_count(), 3);
     }
@@ -771,6 +771,6 @@ TEST_P(find_folding, off_the_box_is_not_there_and_look_alikes_stay_apart) {
     EXPECT_EQ(search("ナマエ"), ended);
 }
 
-INSTANTIATE_TEST_SUITE_P(databases, find_folding, both_databases(), database_name);
+INSTANTIATE_TEST_SUITE_P(paths, find_folding, every_path(), path_name);
 
 }  // namespace

@@ -40,6 +40,28 @@ inline std::string database_name(const ::testing::TestParamInfo<database_case>& 
     return info.param.name;
 }
 
+// The two databases, each through ODBC and through its own library (the NATIVE setting): the
+// same cases on every path a connection can take.
+struct path_case {
+    const char* name;
+    bool postgres;
+    bool native;
+    test_support::test_database make() const {
+        return postgres ? test_support::make_pg_database() : test_support::make_sqlite_database();
+    }
+};
+inline void PrintTo(const path_case& c, std::ostream* os) {
+    *os << c.name;
+}
+inline auto every_path() {
+    return ::testing::Values(
+        path_case{"sqlite", false, false}, path_case{"sqlite_native", false, true},
+        path_case{"postgresql", true, false}, path_case{"postgresql_native", true, true});
+}
+inline std::string path_name(const ::testing::TestParamInfo<path_case>& info) {
+    return info.param.name;
+}
+
 // Sessions of the connection's own PostgreSQL database waiting for a lock (tests of other
 // databases share the server).
 inline const QString lock_waits_query = QStringLiteral(
@@ -62,7 +84,10 @@ class run_test : public shell_test {
     }
 
     // Product "Oracle", "SQLServer" or "その他", method "ODBC", the test database's DSN.
-    void connect_as(const QString& product, const test_support::test_database& db) {
+    // `native`: with the NATIVE setting on, as a path_case asks.
+    void connect_as(const QString& product, const test_support::test_database& db,
+                    bool native = false) {
+        window->iv_ini.iv_ini_native = native ? QStringLiteral("YES") : QStringLiteral("NO");
         window->wf_open_win("connect");
         w_connect* w = window->connect_window();
         ASSERT_NE(w, nullptr);
