@@ -84,10 +84,12 @@ class run_test : public shell_test {
     }
 
     // Product "Oracle", "SQLServer" or "その他", method "ODBC", the test database's DSN.
-    // `native`: with the NATIVE setting on, as a path_case asks.
+    // `native`: with the NATIVE setting on, as a path_case asks (else as the settings say).
     void connect_as(const QString& product, const test_support::test_database& db,
                     bool native = false) {
-        window->iv_ini.iv_ini_native = native ? QStringLiteral("YES") : QStringLiteral("NO");
+        if (native) {
+            window->iv_ini.iv_ini_native = QStringLiteral("YES");
+        }
         window->wf_open_win("connect");
         w_connect* w = window->connect_window();
         ASSERT_NE(w, nullptr);
