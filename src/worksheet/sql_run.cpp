@@ -133,6 +133,10 @@ bool sql_run::run_piece(const cut_piece& piece) {
         page_->uf_add_msg(QStringLiteral("(%1 のコマンドは実行しません: %2)")
                               .arg(client, QString(command).replace(u'\n', u' ')));
     }
+    if (piece.kind == piece_kind::copy_from_stdin && session_.takes_copy_data()) {
+        return run_statement(piece.statement, &piece.copy_data) &&
+               !(failed_now_ && settings_.stop_at_failure);
+    }
     if (piece.kind == piece_kind::copy_from_stdin) {
         // The ODBC path has no way to hand COPY its data: the statement alone would wait for it.
         page_->uf_add_msg(
@@ -161,7 +165,7 @@ history_entry sql_run::history_of(long rows, const QString& outcome, const QStri
     return entry;
 }
 
-bool sql_run::run_statement(const QString& statement) {
+bool sql_run::run_statement(const QString& statement, const QString* copy_data) {
     const statement_class s = classify_statement(statement, cut_);
     statement_ = s.statement;
     started_ = QDateTime::currentDateTime();
@@ -180,7 +184,7 @@ bool sql_run::run_statement(const QString& statement) {
         if (!change_of_every_row_confirmed(s)) {
             return false;  // the user said No: neither it nor the rest of the script runs
         }
-        run_other_statement(s.flattened, s.op);
+        run_other_statement(s.flattened, s.op, copy_data);
         return true;
     }
 
@@ -267,13 +271,15 @@ bool sql_run::change_of_every_row_confirmed(const statement_class& s) {
     return false;
 }
 
-void sql_run::run_other_statement(const QString& sql, const QString& op) {
+void sql_run::run_other_statement(const QString& sql, const QString& op, const QString* copy_data) {
     page_->uf_continue_msg(op + "...");
-    on_session([this, &sql, &op] {
-        if (op == QLatin1String("COMMIT")) {
+    on_session([this, &sql, &op, copy_data] {
+        if (copy_data != nullptr) {
+            session_.copy_from_stdin(sql, *copy_data);
+        } else if (op == QLatin1String("COMMIT")) {
             session_.commit();
-        } else if (op == QLatin1String("ROLLBACK")) {
-            session_.rollback();
+        } else if (op == QLatin1String("ROLLBACK") && statement_ends_transaction(sql)) {
+            session_.rollback();  // ROLLBACK TO a savepoint runs as the statement it is
         } else {
             session_.execute_immediate(sql);
         }
@@ -288,7 +294,7 @@ void sql_run::run_other_statement(const QString& sql, const QString& op) {
         }
     }
     const bool counted = op == QLatin1String("INSERT") || op == QLatin1String("DELETE") ||
-                         op == QLatin1String("UPDATE");
+                         op == QLatin1String("UPDATE") || copy_data != nullptr;
     if (cut_short) {
         host_->wf_history_add(history_of(-1, QStringLiteral("キャンセル"), session_.SQLErrText));
         page_->uf_add_msg(QStringLiteral("キャンセル"));  // the user's stop needs no box

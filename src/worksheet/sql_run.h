@@ -64,15 +64,18 @@ class sql_run {
     // Names the table after FROM as the update table of a grid the description gave none.
     void update_table_after_from();
     // One piece of the cut script: the client commands passed over on the way are logged, a
-    // COPY with its data is refused, a batch runs as often as its GO line says; false ends the
-    // run.
+    // COPY hands the session its data where the path can and is refused elsewhere, a batch runs
+    // as often as its GO line says; false ends the run.
     bool run_piece(const cut_piece& piece);
-    // One statement; false ends the run (a grid was built or refused).
-    bool run_statement(const QString& statement);
+    // One statement (a COPY … FROM STDIN with `copy_data`); false ends the run (a grid was
+    // built or refused).
+    bool run_statement(const QString& statement, const QString* copy_data = nullptr);
     // TXGUARD: an UPDATE or DELETE without a WHERE of its own runs only when the user says Yes.
     bool change_of_every_row_confirmed(const statement_class& s);
-    // Executes `sql` (the flattened statement, or as cut where line breaks matter).
-    void run_other_statement(const QString& sql, const QString& op);
+    // Executes `sql` (the flattened statement, or as cut where line breaks matter), a COPY with
+    // its data.
+    void run_other_statement(const QString& sql, const QString& op,
+                             const QString* copy_data = nullptr);
     // RUNSTOP: the statement that failed is selected in the editor; it was cut from
     // [from, to) of the script.
     void select_failed_statement(const QString& script, qsizetype from, qsizetype to) const;

@@ -1,5 +1,6 @@
 // Scripts typed into the editor and run with F5 on PostgreSQL, cut by the database's rules when
 // CUT_BY_DBMS is on and by the plain rules when it is off.
+#include "platform/session/native_connection.h"
 #include "worksheet/run_fixture.h"
 
 namespace {
@@ -78,6 +79,92 @@ TEST_F(cut_by_dbms, copy_from_stdin_is_refused_with_its_data_and_the_script_goes
               "INSERT...完了 1件\r\n");
     type_and_run("SELECT count(*) AS n FROM pg_indexes WHERE indexname = 'd_a'");
     EXPECT_EQ(rows_of(grid()), QStringList{"1"});
+}
+
+// Through libpq the data goes to COPY itself, as psql sends it; a COPY typed without its data
+// is refused and leaves the connection free for the next statement.
+TEST_F(cut_by_dbms, on_the_native_path_copy_from_stdin_takes_its_data) {
+    sqlca().disconnect();
+    connect_as(kavot::dbms_other, db, true);
+    window->iv_ini.iv_ini_cut_by_dbms = "YES";
+    test_support::scripted_boxes boxes;
+    type_and_run(dump_script);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().text.toStdString();
+    EXPECT_TRUE(
+        log().endsWith("CREATE...完了\r\n"
+                       "COPY...完了 2件\r\n"
+                       "CREATE...完了\r\n"
+                       "INSERT...完了 1件\r\n"))
+        << log().toStdString();
+    type_and_run("SELECT a, b FROM d ORDER BY a");
+    EXPECT_EQ(rows_of(grid()), (QStringList{"1|it's", "2|x; y", "3|z"}));
+
+    // A COPY typed without its data fails alone: the rows before it stay in the transaction.
+    window->iv_ini.iv_ini_cut_by_dbms = "NO";
+    test_support::scripted_boxes refused({1});
+    type_and_run("COPY d (a, b) FROM stdin");
+    ASSERT_EQ(refused.shown().size(), 1u);
+    EXPECT_TRUE(refused.shown()[0].text.contains("COPY")) << refused.shown()[0].text.toStdString();
+    type_and_run("SELECT count(*) AS n FROM d");
+    EXPECT_EQ(rows_of(grid()), QStringList{"3"});
+}
+
+// A statement that fails inside the transaction undoes itself alone (psqlODBC's statement
+// rollback, and the same on the native path): the statements before it stay, those after it
+// run, ROLLBACK TO a savepoint undoes only what followed it, and the COMMIT commits the rest.
+const QString savepoint_script =
+    "CREATE TABLE k (a int PRIMARY KEY);\r\nINSERT INTO k VALUES (1);\r\n"
+    "INSERT INTO k VALUES (1);\r\nINSERT INTO k VALUES (2);\r\nSAVEPOINT mine;\r\n"
+    "INSERT INTO k VALUES (3);\r\nINSERT INTO nowhere VALUES (0);\r\n"
+    "ROLLBACK TO SAVEPOINT mine;\r\nINSERT INTO k VALUES (4);\r\nCOMMIT;";
+
+TEST_F(cut_by_dbms, a_failing_statement_and_a_rollback_to_a_savepoint_leave_the_rest_going) {
+    for (const bool native : {false, true}) {
+        SCOPED_TRACE(native ? "libpq" : "ODBC");
+        sqlca().disconnect();
+        db = test_support::make_pg_database();
+        window->iv_ini.iv_ini_native = native ? "YES" : "NO";
+        connect_as(kavot::dbms_other, db);
+        test_support::scripted_boxes boxes({1, 1});
+        type_and_run(savepoint_script);
+        ASSERT_EQ(boxes.shown().size(), 2u) << log().toStdString();
+        EXPECT_TRUE(boxes.shown()[0].text.contains("23505")) << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown()[1].text.contains("42P01")) << boxes.shown()[1].text.toStdString();
+        EXPECT_TRUE(log().endsWith("ROLLBACK...完了\r\nINSERT...完了 1件\r\nCOMMIT...完了\r\n"))
+            << log().toStdString();
+        raw_connection other(db.connect_string());
+        EXPECT_EQ(other.rows("SELECT a FROM k ORDER BY a"), (QStringList{"1", "2", "4"}));
+    }
+}
+
+// A query that fails while it reads, one cancelled, and one that does not parse leave the
+// transaction as it was.
+TEST_F(cut_by_dbms, on_the_native_path_a_failing_query_leaves_the_transaction_going) {
+    sqlca().disconnect();
+    connect_as(kavot::dbms_other, db, true);
+    test_support::scripted_boxes boxes({1, 1});
+    type_and_run("CREATE TABLE q (a int);\r\nINSERT INTO q VALUES (1), (0);");
+    type_and_run("SELECT 1 / a AS x FROM q ORDER BY a DESC");  // fails at its second row
+    type_and_run("SELEC 1");                                   // does not parse
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    type_and_run("INSERT INTO q VALUES (2);\r\nCOMMIT;");
+    EXPECT_TRUE(log().endsWith("COMMIT...完了\r\n")) << log().toStdString();
+    raw_connection other(db.connect_string());
+    EXPECT_EQ(other.rows("SELECT a FROM q ORDER BY a"), (QStringList{"0", "1", "2"}));
+}
+
+// A COMMIT the database turned into a ROLLBACK (a transaction it had aborted) says so.
+TEST_F(cut_by_dbms, on_the_native_path_a_commit_that_rolled_back_is_a_failure) {
+    sqlca().disconnect();
+    connect_as(kavot::dbms_other, db, true);
+    type_and_run("CREATE TABLE c (a int);\r\nINSERT INTO c VALUES (1);");
+    // A failure of the connection's own, outside the savepoint a statement of the user's has.
+    long rows = 0;
+    ASSERT_NE(sqlca().native(), nullptr);
+    EXPECT_FALSE(sqlca().native()->run("SELECT 1/0", rows));
+    sqlca().commit();
+    EXPECT_NE(sqlca().SQLCode, 0);
+    EXPECT_TRUE(sqlca().SQLErrText.contains("25P02")) << sqlca().SQLErrText.toStdString();
 }
 
 TEST_F(cut_by_dbms, psql_lines_are_logged_and_g_sends_the_statement_before_it) {

@@ -40,6 +40,14 @@ std::unique_ptr<native_connection> native_connect(const native_target& target,
                                                    : sqlite_connect(target, failure);
 }
 
+bool native_connection::copy_in(const QString&, const QString&, long& rows) {
+    rows = 0;
+    failure_ = {};
+    failure_.state = QStringLiteral("0A000");
+    failure_.text = QStringLiteral("0A000 この接続では COPY のデータを送れません");
+    return false;
+}
+
 QString utf8_text(const char* data, std::size_t size) {
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         return QChar(0xFEFF) + QString::fromUtf8(data + 3, qsizetype(size - 3));

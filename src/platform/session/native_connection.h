@@ -93,6 +93,16 @@ class native_connection {
     // The columns of a query, from the library's prepare alone (nothing runs); nullopt with
     // failure() on error.
     virtual std::optional<QVector<native_column>> describe(const QString& sql) = 0;
+    // Runs one statement of the user's inside the session's transaction so that a failure
+    // undoes that statement alone and the transaction goes on, as the ODBC drivers' statement
+    // level rollback keeps it (PostgreSQL would otherwise refuse every later statement and
+    // turn the COMMIT into a ROLLBACK). Where the database keeps its transaction after a
+    // failure anyway (SQLite), the same as run().
+    virtual bool run_atomic(const QString& sql, long& rows) { return run(sql, rows); }
+    // Runs COPY … FROM STDIN and hands it `data` (its lines, each ended by LF); rows = rows
+    // copied. False with failure() on error, and where the library takes no COPY data.
+    virtual bool copy_in(const QString& sql, const QString& data, long& rows);
+    virtual bool takes_copy_data() const { return false; }
     // Runs a query with ?-marked parameters given as texts (a null QString: NULL); null with
     // failure() on error.
     virtual std::unique_ptr<native_query> query(const QString& sql,

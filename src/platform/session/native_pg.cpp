@@ -19,6 +19,30 @@ namespace {
 
 // The ?-marked parameters as $1, $2 …: outside literals, quoted names, comments and
 // dollar-quoted bodies.
+// The first words of a statement, upper-cased.
+QStringList first_words(const QString& sql, int count) {
+    return sql.simplified().toUpper().split(u' ').mid(0, count);
+}
+
+// SAVEPOINT, RELEASE [SAVEPOINT] or ROLLBACK [WORK|TRANSACTION] TO: a statement on savepoints,
+// which the statement's own savepoint must not wrap.
+bool on_savepoints(const QString& sql) {
+    const QStringList w = first_words(sql, 4);
+    return w.value(0) == QLatin1String("SAVEPOINT") || w.value(0) == QLatin1String("RELEASE") ||
+           (w.value(0) == QLatin1String("ROLLBACK") && w.contains(QLatin1String("TO")));
+}
+
+// BEGIN, START TRANSACTION, COMMIT, END, ROLLBACK, ABORT, PREPARE/COMMIT PREPARED …: a
+// statement that begins or ends the transaction (not ROLLBACK TO).
+bool on_transaction(const QString& sql) {
+    const QStringList w = first_words(sql, 4);
+    const QString& first = w.value(0);
+    return first == QLatin1String("BEGIN") || first == QLatin1String("START") ||
+           first == QLatin1String("COMMIT") || first == QLatin1String("END") ||
+           first == QLatin1String("ABORT") || first == QLatin1String("PREPARE") ||
+           (first == QLatin1String("ROLLBACK") && !w.contains(QLatin1String("TO")));
+}
+
 QByteArray numbered_parameters(const QByteArray& sql) {
     QByteArray out;
     out.reserve(sql.size() + 16);
@@ -134,12 +158,31 @@ class pg_connection final : public native_connection {
         if (busy()) {
             return false;
         }
+        if (on_transaction(sql)) {
+            statement_savepoint_ = false;  // the transaction's end takes every savepoint
+        }
         PGresult* r = PQexec(conn_, sql.toUtf8().constData());
         const ExecStatusType status = PQresultStatus(r);
-        const bool ok =
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT) {
+            PQclear(r);
+            return refuse_copy(status);
+        }
+        bool ok =
             status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
         if (ok) {
             rows = atol(PQcmdTuples(r));
+            // A transaction an error had aborted ends in a ROLLBACK whatever ended it: the
+            // COMMIT did not commit, and must not read as if it had.
+            const QString first = first_words(sql, 1).value(0);
+            if ((first == QLatin1String("COMMIT") || first == QLatin1String("END")) &&
+                std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0) {
+                ok = false;
+                failure_ = {};
+                failure_.state = QStringLiteral("25P02");
+                failure_.text = QStringLiteral(
+                    "25P02 COMMIT できませんでした: トランザクションはエラーのためデータベースが"
+                    "取り消しました（ROLLBACK されました）");
+            }
         } else {
             fail(r);
         }
@@ -147,7 +190,84 @@ class pg_connection final : public native_connection {
         return ok;
     }
 
+    bool run_atomic(const QString& sql, long& rows) override {
+        rows = 0;
+        if (on_transaction(sql) || !in_transaction()) {
+            return run(sql, rows);
+        }
+        if (on_savepoints(sql)) {
+            // The statement's savepoint goes first: released later, it would take every newer
+            // savepoint (this one's) with it.
+            return release_statement_savepoint() && run(sql, rows);
+        }
+        if (!open_statement_savepoint()) {
+            return false;
+        }
+        const bool ran = run(sql, rows);
+        finish_statement();
+        return ran;
+    }
+
+    bool takes_copy_data() const override { return true; }
+
+    bool copy_in(const QString& sql, const QString& data, long& rows) override {
+        rows = 0;
+        if (busy()) {
+            return false;
+        }
+        if (in_transaction() && !open_statement_savepoint()) {
+            return false;
+        }
+        const bool copied = copy_data(sql, data, rows);
+        finish_statement();
+        return copied;
+    }
+
+    bool copy_data(const QString& sql, const QString& data, long& rows) {
+        PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_COPY_IN) {
+            if (status == PGRES_COPY_OUT) {
+                PQclear(r);
+                return refuse_copy(status);
+            }
+            // Not a COPY FROM STDIN after all: it ran, or failed, as any statement.
+            const bool ran = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+            if (ran) {
+                rows = atol(PQcmdTuples(r));
+            } else {
+                fail(r);
+            }
+            PQclear(r);
+            return ran;
+        }
+        PQclear(r);
+        // In pieces, so that no one call hands libpq more than it buffers at once.
+        constexpr qsizetype piece_chars = 1 << 20;
+        bool sent = true;
+        for (qsizetype at = 0; sent && at < data.size(); at += piece_chars) {
+            const QByteArray bytes = QStringView(data).mid(at, piece_chars).toUtf8();
+            sent = PQputCopyData(conn_, bytes.constData(), int(bytes.size())) == 1;
+        }
+        sent = PQputCopyEnd(conn_, sent ? nullptr : "the data could not be sent") == 1 && sent;
+        bool ok = sent;
+        if (!sent) {
+            fail(nullptr);
+        }
+        while (PGresult* result = PQgetResult(conn_)) {
+            if (PQresultStatus(result) == PGRES_COMMAND_OK) {
+                rows = atol(PQcmdTuples(result));
+            } else if (ok) {
+                ok = false;
+                fail(result);
+            }
+            PQclear(result);
+        }
+        return ok;
+    }
+
     std::optional<QVector<native_column>> describe(const QString& sql) override;
+    std::optional<QVector<native_column>> describe_columns(const QString& sql);
 
     std::unique_ptr<native_query> query(const QString& sql,
                                         const QVector<QString>& parameters) override {
@@ -162,9 +282,14 @@ class pg_connection final : public native_connection {
             values.push_back(p.toUtf8());
             pointers.push_back(p.isNull() ? nullptr : values.back().constData());
         }
+        // A query that fails (or is cancelled) inside the transaction would abort it too.
+        if (in_transaction() && !open_statement_savepoint()) {
+            return nullptr;
+        }
         if (!PQsendQueryParams(conn_, text.constData(), int(pointers.size()), nullptr,
                                pointers.data(), nullptr, nullptr, 0)) {
             fail(nullptr);
+            finish_statement();
             return nullptr;
         }
         PQsetSingleRowMode(conn_);
@@ -174,6 +299,7 @@ class pg_connection final : public native_connection {
             fail(first);
             PQclear(first);
             drain();
+            finish_statement();
             return nullptr;
         }
         open_queries_ = 1;
@@ -214,6 +340,61 @@ class pg_connection final : public native_connection {
         failure_.text = failure_.state + " " + message;
     }
 
+    // The savepoint of the statement about to run, in one round trip with the release of the
+    // previous statement's (kept until now so that a success costs no round trip of its own).
+    bool open_statement_savepoint() {
+        statement_savepoint_ = session_statement(
+            statement_savepoint_ ? "RELEASE SAVEPOINT kavot_statement; SAVEPOINT kavot_statement"
+                                 : "SAVEPOINT kavot_statement");
+        return statement_savepoint_;
+    }
+    bool release_statement_savepoint() {
+        if (!statement_savepoint_) {
+            return true;
+        }
+        statement_savepoint_ = false;
+        return session_statement("RELEASE SAVEPOINT kavot_statement");
+    }
+    // After the statement failed: the transaction as it was before it, the statement's failure
+    // kept for the caller.
+    void undo_statement() {
+        const native_failure failed = failure_;
+        if (!session_statement("ROLLBACK TO SAVEPOINT kavot_statement")) {
+            statement_savepoint_ = false;
+        }
+        failure_ = failed;
+    }
+    // One of the session's own statements; false with failure() when it failed.
+    bool session_statement(const char* sql) {
+        PGresult* r = PQexec(conn_, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) {
+            fail(r);
+        }
+        PQclear(r);
+        return ok;
+    }
+
+    // A COPY the statement alone cannot feed or take (its data is not in the statement): ended
+    // at once, so the connection is free for the next statement, and refused.
+    bool refuse_copy(ExecStatusType status) {
+        if (status == PGRES_COPY_IN) {
+            PQputCopyEnd(conn_, "no data given");
+        } else {
+            char* row = nullptr;
+            while (PQgetCopyData(conn_, &row, 0) > 0) {
+                PQfreemem(row);
+            }
+        }
+        drain();
+        failure_ = {};
+        failure_.state = QStringLiteral("0A000");
+        failure_.text = status == PGRES_COPY_IN
+                            ? QStringLiteral("0A000 COPY … FROM STDIN のデータがありません")
+                            : QStringLiteral("0A000 COPY … TO STDOUT は実行できません");
+        return false;
+    }
+
     // Reads whatever the server still sends for the query, so the connection is free again.
     void drain() {
         while (PGresult* r = PQgetResult(conn_)) {
@@ -222,7 +403,18 @@ class pg_connection final : public native_connection {
     }
 
     PGconn* conn() const { return conn_; }
-    void query_ended() { open_queries_ = 0; }
+    void query_ended() {
+        open_queries_ = 0;
+        finish_statement();
+    }
+    bool in_transaction() const { return PQtransactionStatus(conn_) == PQTRANS_INTRANS; }
+    // After a statement of the user's: a failure that aborted the transaction is undone, back
+    // to the statement's savepoint.
+    void finish_statement() {
+        if (statement_savepoint_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+            undo_statement();
+        }
+    }
 
     // A query still sends its rows (a retrieve waiting for the grid to take them): libpq
     // would drop them unread to run anything else, so nothing else runs until it ends.
@@ -237,6 +429,7 @@ class pg_connection final : public native_connection {
     }
 
   private:
+    bool statement_savepoint_ = false;  // "kavot_statement" stands in the transaction
     PGconn* conn_;
     PGcancel* cancel_;
     int open_queries_ = 0;
@@ -291,6 +484,16 @@ std::optional<QVector<native_column>> pg_connection::describe(const QString& sql
     if (busy()) {
         return std::nullopt;
     }
+    // A statement that does not parse would abort the transaction it is described in.
+    if (in_transaction() && !open_statement_savepoint()) {
+        return std::nullopt;
+    }
+    std::optional<QVector<native_column>> columns = describe_columns(sql);
+    finish_statement();
+    return columns;
+}
+
+std::optional<QVector<native_column>> pg_connection::describe_columns(const QString& sql) {
     PGresult* prepared = PQprepare(conn_, "", sql.toUtf8().constData(), 0, nullptr);
     if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
         fail(prepared);

@@ -141,10 +141,14 @@ bool option_given(const QString& connect_string, const QStringList& keys) {
     return false;
 }
 
-// A statement the user sent that ends the transaction (COMMIT, END, ROLLBACK, not ROLLBACK TO
-// a savepoint nor SQL Server's ROLLBACK TRANSACTION savepoint), or that begins one (BEGIN, also
-// BEGIN IMMEDIATE …).
-bool ends_transaction(const QString& sql) {
+bool begins_transaction(const QString& sql) {
+    return sql.simplified().section(' ', 0, 0).compare(QLatin1String("BEGIN"),
+                                                       Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool statement_ends_transaction(const QString& sql) {
     const QStringList words = sql.simplified().toUpper().split(' ');
     const QString& first = words.first();
     const bool to_savepoint =
@@ -155,12 +159,6 @@ bool ends_transaction(const QString& sql) {
     return first == QLatin1String("COMMIT") || first == QLatin1String("END") ||
            (first == QLatin1String("ROLLBACK") && !to_savepoint);
 }
-bool begins_transaction(const QString& sql) {
-    return sql.simplified().section(' ', 0, 0).compare(QLatin1String("BEGIN"),
-                                                       Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
 
 transaction::transaction() {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
@@ -502,31 +500,56 @@ void transaction::rollback() {
     end_transaction(SQL_ROLLBACK);
 }
 
-void transaction::execute_immediate(const QString& sql) {
-    std::lock_guard lock(operation_mutex_);
-    SQLNRows = 0;
-    if (!require_connection()) {
-        return;
-    }
+bool transaction::open_transaction_for(const QString& sql) {
     // The user's statements run inside the session's transaction (a BEGIN of the user's
     // opens it).
     if (explicit_transactions_ && !transaction_open_ && !begins_transaction(sql)) {
         if (!run_transaction_statement("BEGIN")) {
-            return;
+            return false;
         }
         transaction_open_ = true;
     }
+    return true;
+}
+
+void transaction::run_native(const QString& sql, const std::function<bool(long& rows)>& run) {
+    long rows = 0;
+    set_native_running(true);
+    const bool ran = run(rows);
+    set_native_running(false);
+    if (!ran) {
+        fail_native();
+        return;
+    }
+    SQLNRows = rows;
+    note_statement_ran(sql);
+}
+
+bool transaction::takes_copy_data() const {
+    return native_ && native_->takes_copy_data();
+}
+
+void transaction::copy_from_stdin(const QString& sql, const QString& data) {
+    std::lock_guard lock(operation_mutex_);
+    SQLNRows = 0;
+    if (!require_connection() || !open_transaction_for(sql)) {
+        return;
+    }
+    if (!takes_copy_data()) {
+        fail(-1, QStringLiteral("この接続では COPY のデータを送れません"));
+        return;
+    }
+    run_native(sql, [&](long& rows) { return native_->copy_in(sql, data, rows); });
+}
+
+void transaction::execute_immediate(const QString& sql) {
+    std::lock_guard lock(operation_mutex_);
+    SQLNRows = 0;
+    if (!require_connection() || !open_transaction_for(sql)) {
+        return;
+    }
     if (native_) {
-        long rows = 0;
-        set_native_running(true);
-        const bool ran = native_->run(sql, rows);
-        set_native_running(false);
-        if (!ran) {
-            fail_native();
-            return;
-        }
-        SQLNRows = rows;
-        note_statement_ran(sql);
+        run_native(sql, [&](long& rows) { return native_->run_atomic(sql, rows); });
         return;
     }
     statement stmt(dbc_);
@@ -552,7 +575,7 @@ void transaction::execute_immediate(const QString& sql) {
 }
 
 void transaction::note_statement_ran(const QString& sql) {
-    if (ends_transaction(sql)) {
+    if (statement_ends_transaction(sql)) {
         uncommitted_ = false;
         transaction_open_ = false;
     } else {

@@ -27,6 +27,7 @@
 #include <QVector>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -80,6 +81,11 @@ class transaction {
     void rollback();
     // Runs any statement; SQLCode and SQLNRows describe the outcome.
     void execute_immediate(const QString& sql);
+    // COPY … FROM STDIN with its data (the lines, each ended by LF), as execute_immediate runs
+    // a statement; only where the path can hand COPY its data (takes_copy_data: PostgreSQL
+    // through libpq), else it fails.
+    void copy_from_stdin(const QString& sql, const QString& data);
+    bool takes_copy_data() const;
     // One value of a query with bound input values (texts). SQLCode 100 when there is no row.
     // On failure (or no row) the target keeps its value; a NULL gives a null QVariant.
     void select_value(const QString& sql, const QVector<QString>& inputs, QVariant& target);
@@ -151,6 +157,10 @@ class transaction {
     // The native path's part of connect(); false when the data source is not for one.
     bool connect_native(const QString& connect_string);
     bool require_connection();
+    // With explicit transactions: the session's BEGIN before a statement that is not one.
+    bool open_transaction_for(const QString& sql);
+    // A statement on the native connection: SQLNRows from `run`, or the failure.
+    void run_native(const QString& sql, const std::function<bool(long& rows)>& run);
     // A round trip on the connection (the caller holds the operation mutex): false when the
     // database cannot be reached.
     bool connection_answers();
@@ -179,6 +189,10 @@ class transaction {
     std::atomic<bool> lost_{false};
     session_events events_;
 };
+
+// A statement that ends the transaction: COMMIT, END, ROLLBACK — not ROLLBACK TO a savepoint
+// nor SQL Server's ROLLBACK TRANSACTION savepoint.
+bool statement_ends_transaction(const QString& sql);
 
 // The one session of the program, created at start-up, living until the end.
 transaction& sqlca();
