@@ -153,6 +153,22 @@ TEST_F(cut_by_dbms, on_the_native_path_a_failing_query_leaves_the_transaction_go
     EXPECT_EQ(other.rows("SELECT a FROM q ORDER BY a"), (QStringList{"0", "1", "2"}));
 }
 
+// Esc stops a retrieve with a cancel, which fails the query: the work before it stays.
+TEST_F(cut_by_dbms, on_the_native_path_a_cancelled_retrieve_leaves_the_transaction_going) {
+    sqlca().disconnect();
+    connect_as(kavot::dbms_other, db, true);
+    test_support::scripted_boxes boxes;
+    type_and_run("CREATE TABLE e (a int);\r\nINSERT INTO e VALUES (1);");
+    sqlca().set_async(true);
+    window->wf_act_sql_exec("SELECT g, md5(g::text) FROM generate_series(1, 3000000) g");
+    ASSERT_TRUE(window->is_in_retrieve());
+    stop_retrieve();
+    type_and_run("INSERT INTO e VALUES (2);\r\nCOMMIT;");
+    EXPECT_TRUE(log().endsWith("COMMIT...完了\r\n")) << log().toStdString();
+    raw_connection other(db.connect_string());
+    EXPECT_EQ(other.rows("SELECT a FROM e ORDER BY a"), (QStringList{"1", "2"}));
+}
+
 // A COMMIT the database turned into a ROLLBACK (a transaction it had aborted) says so.
 TEST_F(cut_by_dbms, on_the_native_path_a_commit_that_rolled_back_is_a_failure) {
     sqlca().disconnect();
