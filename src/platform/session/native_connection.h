@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/session/sql_parameter.h"
+
 namespace session {
 
 enum class native_library { libpq, sqlite };
@@ -90,6 +92,13 @@ class native_connection {
     // Runs one statement of the user's (or the session's BEGIN, COMMIT, ROLLBACK); rows = rows
     // changed. False with failure() on error.
     virtual bool run(const QString& sql, long& rows) = 0;
+    // Runs one statement with a ? for each value, prepared on its first run and kept until the
+    // connection closes (prepared again after it failed); rows = rows changed. False with
+    // failure() on error, the prepare's included.
+    virtual bool run_prepared(const QString& shape, const QVector<sql_parameter>& values,
+                              long& rows) = 0;
+    // Statements prepared by run_prepared since the connect.
+    std::uint64_t prepare_count() const { return prepares_; }
     // The columns of a query, from the library's prepare alone (nothing runs); nullopt with
     // failure() on error.
     virtual std::optional<QVector<native_column>> describe(const QString& sql) = 0;
@@ -113,6 +122,7 @@ class native_connection {
     virtual void interrupt_running() = 0;
     bool stop_requested() const { return stop_.load(); }
     native_failure failure_;
+    std::uint64_t prepares_ = 0;
 
   private:
     std::atomic<bool> stop_{false};

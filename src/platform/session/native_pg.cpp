@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -147,6 +148,58 @@ class pg_connection final : public native_connection {
         return ok;
     }
 
+    bool run_prepared(const QString& shape, const QVector<sql_parameter>& values,
+                      long& rows) override {
+        rows = 0;
+        if (busy()) {
+            return false;
+        }
+        auto found = prepared_.find(shape);
+        if (found == prepared_.end()) {
+            // A new name each time: the name of a statement that failed may still be taken on
+            // the server, where only an open transaction could drop it.
+            const QByteArray name = "kavot_" + QByteArray::number(++names_);
+            PGresult* r =
+                PQprepare(conn_, name.constData(), numbered_parameters(shape.toUtf8()).constData(),
+                          int(values.size()), nullptr);
+            const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!prepared) {
+                fail(r);
+            }
+            PQclear(r);
+            if (!prepared) {
+                return false;
+            }
+            ++prepares_;
+            found = prepared_.insert(shape, name);
+        }
+        // Every value as its text, typed by the server from where it stands, as a literal's is.
+        std::vector<QByteArray> texts;
+        texts.reserve(std::size_t(values.size()));
+        std::vector<const char*> pointers;
+        for (const sql_parameter& v : values) {
+            if (v.kind == sql_parameter::type::null) {
+                pointers.push_back(nullptr);
+                continue;
+            }
+            texts.push_back(v.kind == sql_parameter::type::binary ? "\\x" + v.bytes.toHex()
+                                                                  : v.text.toUtf8());
+            pointers.push_back(texts.back().constData());
+        }
+        PGresult* r = PQexecPrepared(conn_, found->constData(), int(pointers.size()),
+                                     pointers.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (ok) {
+            rows = atol(PQcmdTuples(r));
+        } else {
+            fail(r);
+            prepared_.erase(found);  // prepared again on its next run
+        }
+        PQclear(r);
+        return ok;
+    }
+
     std::optional<QVector<native_column>> describe(const QString& sql) override;
 
     std::unique_ptr<native_query> query(const QString& sql,
@@ -240,6 +293,8 @@ class pg_connection final : public native_connection {
     PGconn* conn_;
     PGcancel* cancel_;
     int open_queries_ = 0;
+    QHash<QString, QByteArray> prepared_;  // shape: the name of its prepared statement
+    std::uint64_t names_ = 0;
     const std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 };
 
