@@ -1,6 +1,7 @@
 #include "grid/core/grid_update.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -381,8 +382,7 @@ struct savepoint_words {
     QString set, undo, release;  // release empty: the product keeps it until the transaction ends
 };
 
-savepoint_words savepoint_for(sql_product product) {
-    const QString name = QStringLiteral("kavot_row");
+savepoint_words savepoint_for(sql_product product, const QString& name = "kavot_row") {
     switch (product) {
         case sql_product::sqlserver:
             return {"SAVE TRANSACTION " + name, "ROLLBACK TRANSACTION " + name, {}};
@@ -471,4 +471,66 @@ send_result send_grid_statement(transaction& session, sql_product product,
     }
     end_savepoint(false);
     return send_result::sent;
+}
+
+bool pipelinable(const grid_statement& statement) {
+    return !statement.shape.isEmpty() &&
+           (statement.kind == grid_statement_kind::insert_row || statement.one_row_at_most);
+}
+
+std::size_t send_grid_statements(transaction& session, sql_product product,
+                                 std::vector<grid_statement>& batch, send_result& result) {
+    const auto one_by_one = [&] {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            result = send_grid_statement(session, product, batch[i]);
+            if (result != send_result::sent) {
+                return i;
+            }
+        }
+        return batch.size();
+    };
+    result = send_result::sent;
+    if (batch.size() < 2 || !session.pipelines() ||
+        !std::all_of(batch.begin(), batch.end(), pipelinable)) {
+        return one_by_one();
+    }
+    // The batch's own savepoint undoes what ran after a statement that was not sent as it
+    // must be: in a pipeline the statements after a wrong count have run already.
+    const savepoint_words savepoint = savepoint_for(product, QStringLiteral("kavot_rows"));
+    session.execute_immediate(savepoint.set);
+    if (session.SQLCode < 0) {
+        result = send_result::failed;
+        return 0;
+    }
+    std::vector<prepared_call> calls;
+    calls.reserve(batch.size());
+    for (const grid_statement& statement : batch) {
+        calls.push_back({statement.shape, statement.parameters});
+    }
+    std::vector<long> rows;
+    const std::size_t ran = session.execute_pipeline(calls, rows);
+    bool all_sent = ran == batch.size();
+    for (std::size_t i = 0; all_sent && i < ran; ++i) {
+        all_sent = batch[i].kind == grid_statement_kind::insert_row || rows[i] == 1;
+    }
+    const bool cancelled = !all_sent && session.SQLState == QLatin1String("57014");
+    const failure_fields outcome(session);
+    if (!all_sent) {
+        session.execute_immediate(savepoint.undo);
+    }
+    session.execute_immediate(savepoint.release);
+    if (all_sent) {
+        if (session.SQLCode < 0) {
+            result = send_result::failed;
+            return 0;
+        }
+        return batch.size();
+    }
+    if (cancelled) {  // stopped: nothing of the batch is left, and nothing more goes
+        outcome.restore(session);
+        result = send_result::failed;
+        return 0;
+    }
+    // Undone: one by one, the batch stops where and as it stops without the pipeline.
+    return one_by_one();
 }

@@ -125,3 +125,13 @@ enum class send_result { sent, failed, wrong_rows };
 // the statement's own error.
 send_result send_grid_statement(transaction& session, sql_product product,
                                 grid_statement& statement);
+
+// Whether a statement may go with others in one round trip: prepared, and with nothing to undo
+// when it reaches no row (an INSERT, or a WHERE that holds the whole primary key).
+bool pipelinable(const grid_statement& statement);
+// Sends statements in order as send_grid_statement does, in one round trip where the session
+// pipelines and every one is pipelinable: stops at the first that is not sent, leaving the
+// transaction as sending them one by one would, with `result` saying why. Returns how many
+// were sent.
+std::size_t send_grid_statements(transaction& session, sql_product product,
+                                 std::vector<grid_statement>& batch, send_result& result);

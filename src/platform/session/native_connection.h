@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/session/sql_parameter.h"
 
@@ -97,6 +98,23 @@ class native_connection {
     // failure() on error, the prepare's included.
     virtual bool run_prepared(const QString& shape, const QVector<sql_parameter>& values,
                               long& rows) = 0;
+    // Whether run_pipeline sends its statements in one round trip.
+    virtual bool pipelines() const { return false; }
+    // Runs prepared statements in order in one round trip (as run_prepared each), stopping at
+    // the first that fails: those after it do not run. rows: the count of each that ran.
+    // Returns how many ran; failure() describes the one that failed.
+    virtual std::size_t run_pipeline(const std::vector<prepared_call>& calls,
+                                     std::vector<long>& rows) {
+        rows.clear();
+        for (const prepared_call& call : calls) {
+            long count = 0;
+            if (!run_prepared(call.shape, call.values, count)) {
+                break;
+            }
+            rows.push_back(count);
+        }
+        return rows.size();
+    }
     // Statements prepared by run_prepared since the connect.
     std::uint64_t prepare_count() const { return prepares_; }
     // The columns of a query, from the library's prepare alone (nothing runs); nullopt with

@@ -67,6 +67,25 @@ QByteArray numbered_parameters(const QByteArray& sql) {
 
 class pg_connection;
 
+// The values of a prepared statement as libpq takes them: every value as its text, typed by
+// the server from where it stands as a literal's is (bytes as \x hex), NULL as null.
+struct parameter_texts {
+    explicit parameter_texts(const QVector<sql_parameter>& values) {
+        texts.reserve(std::size_t(values.size()));
+        for (const sql_parameter& v : values) {
+            if (v.kind == sql_parameter::type::null) {
+                pointers.push_back(nullptr);
+                continue;
+            }
+            texts.push_back(v.kind == sql_parameter::type::binary ? "\\x" + v.bytes.toHex()
+                                                                  : v.text.toUtf8());
+            pointers.push_back(texts.back().constData());
+        }
+    }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> pointers;
+};
+
 class pg_query final : public native_query {
   public:
     pg_query(pg_connection& owner, std::shared_ptr<bool> owner_open, PGresult* first)
@@ -151,53 +170,81 @@ class pg_connection final : public native_connection {
     bool run_prepared(const QString& shape, const QVector<sql_parameter>& values,
                       long& rows) override {
         rows = 0;
-        if (busy()) {
+        const QByteArray name = busy() ? QByteArray() : prepared_name(shape, values.size());
+        if (name.isEmpty()) {
             return false;
         }
-        auto found = prepared_.find(shape);
-        if (found == prepared_.end()) {
-            // A new name each time: the name of a statement that failed may still be taken on
-            // the server, where only an open transaction could drop it.
-            const QByteArray name = "kavot_" + QByteArray::number(++names_);
-            PGresult* r =
-                PQprepare(conn_, name.constData(), numbered_parameters(shape.toUtf8()).constData(),
-                          int(values.size()), nullptr);
-            const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
-            if (!prepared) {
-                fail(r);
-            }
-            PQclear(r);
-            if (!prepared) {
-                return false;
-            }
-            ++prepares_;
-            found = prepared_.insert(shape, name);
-        }
-        // Every value as its text, typed by the server from where it stands, as a literal's is.
-        std::vector<QByteArray> texts;
-        texts.reserve(std::size_t(values.size()));
-        std::vector<const char*> pointers;
-        for (const sql_parameter& v : values) {
-            if (v.kind == sql_parameter::type::null) {
-                pointers.push_back(nullptr);
-                continue;
-            }
-            texts.push_back(v.kind == sql_parameter::type::binary ? "\\x" + v.bytes.toHex()
-                                                                  : v.text.toUtf8());
-            pointers.push_back(texts.back().constData());
-        }
-        PGresult* r = PQexecPrepared(conn_, found->constData(), int(pointers.size()),
-                                     pointers.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(r);
-        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-        if (ok) {
-            rows = atol(PQcmdTuples(r));
-        } else {
-            fail(r);
-            prepared_.erase(found);  // prepared again on its next run
+        const parameter_texts texts(values);
+        PGresult* r = PQexecPrepared(conn_, name.constData(), int(texts.pointers.size()),
+                                     texts.pointers.data(), nullptr, nullptr, 0);
+        const bool ok = ran(r, rows);
+        if (!ok) {
+            prepared_.remove(shape);  // prepared again on its next run
         }
         PQclear(r);
         return ok;
+    }
+
+    bool pipelines() const override { return true; }
+
+    std::size_t run_pipeline(const std::vector<prepared_call>& calls,
+                             std::vector<long>& rows) override {
+        rows.clear();
+        std::vector<QByteArray> names;
+        for (const prepared_call& call : calls) {
+            names.push_back(busy() ? QByteArray() : prepared_name(call.shape, call.values.size()));
+            if (names.back().isEmpty()) {
+                return 0;
+            }
+        }
+        if (PQenterPipelineMode(conn_) == 0) {
+            fail(nullptr);
+            return 0;
+        }
+        bool sent = true;
+        for (std::size_t i = 0; sent && i < calls.size(); ++i) {
+            const parameter_texts texts(calls[i].values);
+            sent = PQsendQueryPrepared(conn_, names[i].constData(), int(texts.pointers.size()),
+                                       texts.pointers.data(), nullptr, nullptr, 0) != 0;
+        }
+        sent = sent && PQpipelineSync(conn_) != 0;
+        if (!sent) {
+            fail(nullptr);
+        }
+        // Each statement's result and a null after it, then the sync; after a failure the
+        // server skips the rest up to the sync. Two nulls in a row: nothing more will come.
+        bool failed = !sent;
+        std::size_t index = 0;
+        bool after_null = false;
+        for (;;) {
+            PGresult* r = PQgetResult(conn_);
+            if (r == nullptr) {
+                if (after_null) {
+                    break;
+                }
+                after_null = true;
+                continue;
+            }
+            after_null = false;
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (status != PGRES_PIPELINE_ABORTED && !failed) {
+                long count = 0;
+                if (ran(r, count)) {
+                    rows.push_back(count);
+                } else {
+                    failed = true;
+                    prepared_.remove(calls[index].shape);
+                }
+            }
+            ++index;
+            PQclear(r);
+        }
+        PQexitPipelineMode(conn_);
+        return rows.size();
     }
 
     std::optional<QVector<native_column>> describe(const QString& sql) override;
@@ -250,6 +297,43 @@ class pg_connection final : public native_connection {
                                           PQstatus(conn_) == CONNECTION_OK);
         PQclear(r);
         return ok;
+    }
+
+    // The name of the statement prepared for `shape`, preparing it on its first use; empty
+    // with failure_ when the server refused it.
+    QByteArray prepared_name(const QString& shape, qsizetype parameters) {
+        auto found = prepared_.constFind(shape);
+        if (found != prepared_.constEnd()) {
+            return found.value();
+        }
+        // A new name each time: the name of a statement that failed may still be taken on the
+        // server, where only an open transaction could drop it.
+        const QByteArray name = "kavot_" + QByteArray::number(++names_);
+        PGresult* r =
+            PQprepare(conn_, name.constData(), numbered_parameters(shape.toUtf8()).constData(),
+                      int(parameters), nullptr);
+        const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!prepared) {
+            fail(r);
+        }
+        PQclear(r);
+        if (!prepared) {
+            return {};
+        }
+        ++prepares_;
+        prepared_.insert(shape, name);
+        return name;
+    }
+
+    // The rows a statement's result says it changed; false with failure_ when it failed.
+    bool ran(const PGresult* r, long& rows) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            fail(r);
+            return false;
+        }
+        rows = atol(PQcmdTuples(const_cast<PGresult*>(r)));
+        return true;
     }
 
     // The failure of `r` (or of the connection, when null) in failure_.

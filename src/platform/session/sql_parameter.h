@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <cstdint>
 
 struct sql_parameter {
@@ -16,4 +17,10 @@ struct sql_parameter {
     std::int64_t integer = 0;  // integer
     double real = 0;           // real
     QByteArray bytes;          // binary
+};
+
+// One run of a prepared statement: its text with a ? for each value, and the values.
+struct prepared_call {
+    QString shape;
+    QVector<sql_parameter> values;
 };

@@ -612,6 +612,37 @@ void transaction::execute_prepared(const QString& shape, const QVector<sql_param
     }
 }
 
+bool transaction::pipelines() const {
+    return native_ && native_->pipelines();
+}
+
+std::size_t transaction::execute_pipeline(const std::vector<prepared_call>& calls,
+                                          std::vector<long>& rows) {
+    rows.clear();
+    std::lock_guard lock(operation_mutex_);
+    SQLNRows = 0;
+    if (!native_) {  // the caller asks pipelines() first
+        fail(-1, QStringLiteral("データベースエラーが発生しました。"));
+        return 0;
+    }
+    if (calls.empty() || !ready_for(calls.front().shape)) {
+        return 0;
+    }
+    set_native_running(true);
+    // Every native connection runs them, one by one where it has no pipeline.
+    const std::size_t ran = native_->run_pipeline(calls, rows);
+    set_native_running(false);
+    if (ran > 0) {
+        note_statement_ran(calls.front().shape);
+    }
+    if (ran < calls.size()) {
+        fail_native();
+    } else {
+        SQLNRows = rows.back();
+    }
+    return ran;
+}
+
 bool transaction::run_prepared_odbc(const QString& shape, const QVector<sql_parameter>& values,
                                     const QString& literal) {
     SQLHSTMT stmt = prepared_.value(shape, SQL_NULL_HSTMT);

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/session/sql_parameter.h"
 
@@ -90,6 +91,14 @@ class transaction {
     // as execute_immediate runs it.
     void execute_prepared(const QString& shape, const QVector<sql_parameter>& values,
                           const QString& literal);
+    // Whether execute_pipeline sends its statements in one round trip (PostgreSQL's pipeline on
+    // the native path).
+    bool pipelines() const;
+    // Runs statements as execute_prepared each, in order, in one round trip where pipelines(),
+    // stopping at the first that fails: those after it do not run. rows: the count of each
+    // that ran. Returns how many ran; on failure the fields describe the one that failed. Only
+    // on a native connection.
+    std::size_t execute_pipeline(const std::vector<prepared_call>& calls, std::vector<long>& rows);
     // Statements execute_prepared prepared since the connect.
     std::uint64_t prepare_count() const;
     // One value of a query with bound input values (texts). SQLCode 100 when there is no row.

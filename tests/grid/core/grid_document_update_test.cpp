@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 
 #include "core_fixture.h"
 #include "grid/core/grid_document.h"
 #include "grid/core/grid_fetch.h"
+#include "grid/core/grid_update.h"
 #include "platform/session/sqlca.h"
 
 namespace {
@@ -301,6 +303,57 @@ TEST_P(grid_document_update, each_statement_shape_is_prepared_once_for_the_conne
     EXPECT_EQ(session->prepare_count(), 1u);
     EXPECT_EQ(other->rows("SELECT name FROM t WHERE id <= 2 ORDER BY id").join(","),
               "third,by hand");
+}
+
+// Statements sent together (one round trip where the session pipelines them) stop where they
+// stop one by one: a row gone since the retrieve ends the batch with its count and leaves the
+// rows after it untouched; a failing INSERT ends it with the database's own error.
+TEST_P(grid_document_update, a_batch_stops_at_its_first_statement_not_sent_as_one_by_one) {
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    for (int id = 1; id <= 4; ++id) {
+        other->exec(QString("INSERT INTO t VALUES (%1, 'old')").arg(id));
+    }
+    load("SELECT id, name FROM t ORDER BY id");
+    other->exec("DELETE FROM t WHERE id = 2");
+    for (long row = 1; row <= 4; ++row) {
+        ASSERT_TRUE(document.storage().set_item(row, 2, QString("new")));
+    }
+    const grid_update_writer writer(document.description(), session_product(*session));
+    std::vector<grid_statement> batch;
+    for (row_cursor row(document.storage()); row.next();) {
+        for (const grid_statement& statement : writer.for_row(row)) {
+            batch.push_back(statement);
+        }
+    }
+    ASSERT_EQ(batch.size(), 4u);
+    ASSERT_TRUE(std::all_of(batch.begin(), batch.end(), pipelinable));
+    send_result result = send_result::sent;
+    EXPECT_EQ(send_grid_statements(*session, session_product(*session), batch, result), 1u);
+    EXPECT_EQ(result, send_result::wrong_rows);
+    EXPECT_EQ(session->SQLNRows, 0);
+    session->commit();
+    EXPECT_EQ(other->rows("SELECT id, name FROM t ORDER BY id").join(","), "1|new,3|old,4|old");
+
+    load("SELECT id, name FROM t ORDER BY id");
+    batch.clear();
+    for (int id : {10, 1, 11}) {  // 1 is taken
+        const long added = document.storage().insert_row(0);
+        ASSERT_TRUE(document.storage().set_item(added, 1, id));
+        ASSERT_TRUE(document.storage().set_item(added, 2, QString("added")));
+    }
+    for (row_cursor row(document.storage()); row.next();) {
+        for (const grid_statement& statement : writer.for_row(row)) {
+            batch.push_back(statement);
+        }
+    }
+    ASSERT_EQ(batch.size(), 3u);
+    EXPECT_EQ(send_grid_statements(*session, session_product(*session), batch, result), 1u);
+    EXPECT_EQ(result, send_result::failed);
+    EXPECT_LT(session->SQLCode, 0);
+    EXPECT_TRUE(session->SQLErrText.contains("unique", Qt::CaseInsensitive) ||
+                session->SQLErrText.contains("duplicate", Qt::CaseInsensitive))
+        << session->SQLErrText.toStdString();
+    session->rollback();
 }
 
 TEST(grid_document_update_unbound, without_a_session_or_a_description_nothing_is_reported) {
