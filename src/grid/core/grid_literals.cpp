@@ -281,15 +281,8 @@ std::optional<sql_parameter> sql_parameter_of(sql_product product, const grid_va
             p.real = v.real;
             return p;
         case value_kind::decimal:
-            if (product == sql_product::sqlite) {
-                // Its literal is an INTEGER when whole, else a REAL of SQLite's own reading.
-                if (v.scale != 0 || !v.text.isEmpty()) {
-                    return std::nullopt;
-                }
-                p.kind = sql_parameter::type::integer;
-                p.integer = v.number;
-                return p;
-            }
+            // SQLite: a decimal column (NUMERIC, DECIMAL) has NUMERIC affinity, which reads the
+            // digits as its literal reads them, into an INTEGER or a REAL.
             p.kind = sql_parameter::type::decimal;
             return p;
         default:

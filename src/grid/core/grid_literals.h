@@ -35,7 +35,7 @@ QString sql_literal(sql_product product, const grid_value& value);
 
 // The value as a parameter of a prepared statement, reading as its literal does: nullopt where
 // the literal stays in the statement's text (a product whose literals wrap values in its own
-// functions, a SQLite decimal that its literal reads as a REAL).
+// functions).
 std::optional<sql_parameter> sql_parameter_of(sql_product product, const grid_value& value);
 
 // 'text' with every ' doubled.

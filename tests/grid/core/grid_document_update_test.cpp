@@ -212,21 +212,23 @@ TEST_P(grid_document_update, the_preview_may_stop_the_update_or_send_a_statement
 TEST_P(grid_document_update, values_a_literal_escapes_arrive_unchanged_as_parameters) {
     const bool pg = GetParam().pg;
     other->exec(QString("CREATE TABLE v (id INTEGER PRIMARY KEY, txt VARCHAR(200), bin %1, "
-                        "n INTEGER)")
+                        "n INTEGER, amount NUMERIC(12,2))")
                     .arg(pg ? "BYTEA" : "BLOB"));
-    other->exec("INSERT INTO v VALUES (1, 'a', NULL, 1)");
-    other->exec("INSERT INTO v VALUES (2, 'it''s \\ gone', NULL, 2)");
-    load("SELECT id, txt, bin, n FROM v ORDER BY id");
+    other->exec("INSERT INTO v VALUES (1, 'a', NULL, 1, 1)");
+    other->exec("INSERT INTO v VALUES (2, 'it''s \\ gone', NULL, 2, 2)");
+    load("SELECT id, txt, bin, n, amount FROM v ORDER BY id");
     const QString tricky = QStringLiteral("it's \"q\" \\ \\\\ E'x' $1 ?\r\nline 2\n日本語");
     const QString bytes = QStringLiteral("0x275C0A22FF01");
     ASSERT_TRUE(document.storage().set_item(1, 2, tricky));
     ASSERT_TRUE(document.storage().set_item(1, 3, bytes));
     ASSERT_TRUE(document.storage().set_item(1, 4, QVariant()));
+    ASSERT_TRUE(document.storage().set_item(1, 5, QString("-1234.56")));
     ASSERT_TRUE(document.storage().delete_row(2));  // found by its text with a backslash
     const long added = document.storage().insert_row(0);
     ASSERT_TRUE(document.storage().set_item(added, 1, 3));
     ASSERT_TRUE(document.storage().set_item(added, 2, tricky));
     ASSERT_TRUE(document.storage().set_item(added, 3, bytes));
+    ASSERT_TRUE(document.storage().set_item(added, 5, QString("-1234.56")));
 
     recording_listener listener;
     ASSERT_TRUE(document.update(listener, true))
@@ -236,10 +238,10 @@ TEST_P(grid_document_update, values_a_literal_escapes_arrive_unchanged_as_parame
     EXPECT_GT(session->prepare_count(), 0u);
     const QString hex = pg ? "upper(encode(bin, 'hex'))" : "hex(bin)";
     const QStringList rows =
-        other->rows("SELECT id, txt, " + hex + ", COALESCE(n, -1) FROM v WHERE txt = '" +
+        other->rows("SELECT id, txt, " + hex + ", COALESCE(n, -1), amount FROM v WHERE txt = '" +
                     QString(tricky).replace("'", "''") + "' ORDER BY id");
-    EXPECT_EQ(rows, (QStringList{"1|" + tricky + "|275C0A22FF01|-1",
-                                 "3|" + tricky + "|275C0A22FF01|-1"}));
+    const QString rest = "|275C0A22FF01|-1|-1234.56";
+    EXPECT_EQ(rows, (QStringList{"1|" + tricky + rest, "3|" + tricky + rest}));
     EXPECT_EQ(other->rows("SELECT count(*) FROM v").join(","), "2");
 }
 
