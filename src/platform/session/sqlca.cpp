@@ -165,7 +165,26 @@ bool option_given(const QString& connect_string, const QStringList& keys) {
 // A statement the user sent that ends the transaction (COMMIT, END, ROLLBACK, not ROLLBACK TO
 // a savepoint nor SQL Server's ROLLBACK TRANSACTION savepoint), or that begins one (BEGIN, also
 // BEGIN IMMEDIATE …).
+// The statement's first word (up to white space), without reading the rest of a long text.
+QStringView first_word(const QString& sql) {
+    qsizetype start = 0;
+    while (start < sql.size() && sql[start].isSpace()) {
+        ++start;
+    }
+    qsizetype end = start;
+    while (end < sql.size() && !sql[end].isSpace()) {
+        ++end;
+    }
+    return QStringView(sql).sliced(start, end - start);
+}
+
 bool ends_transaction(const QString& sql) {
+    const QStringView word = first_word(sql);
+    if (word.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) != 0 &&
+        word.compare(QLatin1String("END"), Qt::CaseInsensitive) != 0 &&
+        word.compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) != 0) {
+        return false;  // a row's statement of a long commit: nothing more to read
+    }
     const QStringList words = sql.simplified().toUpper().split(' ');
     const QString& first = words.first();
     const bool to_savepoint =
@@ -177,8 +196,7 @@ bool ends_transaction(const QString& sql) {
            (first == QLatin1String("ROLLBACK") && !to_savepoint);
 }
 bool begins_transaction(const QString& sql) {
-    return sql.simplified().section(' ', 0, 0).compare(QLatin1String("BEGIN"),
-                                                       Qt::CaseInsensitive) == 0;
+    return first_word(sql).compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
