@@ -133,12 +133,16 @@ TEST_F(lost_connection, an_f11_commit_that_finds_the_server_gone_tells_the_drive
         std::function<void(test_support::private_pg_cluster&)> lose;
         QStringList words;  // one of them in the box
     } cases[] = {
+        // A prepared statement's execute begins with psqlODBC's own SAVEPOINT, which is what
+        // finds the server gone: the driver then names that instead of the server's words.
         {"stopped",
          [](auto& cluster) { cluster.stop(); },
-         {"57P01 FATAL: terminating connection due to administrator command"}},
+         {"57P01 FATAL: terminating connection due to administrator command",
+          "データベースとの接続が切れました。\nHY000 internal SAVEPOINT failed"}},
         {"crashed and restarted",
          [](auto& cluster) { cluster.crash_and_restart(); },
-         {"57P01 server closed the connection unexpectedly"}},
+         {"57P01 server closed the connection unexpectedly",
+          "57P01 internal SAVEPOINT failed;\nserver closed the connection unexpectedly"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

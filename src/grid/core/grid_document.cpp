@@ -268,8 +268,12 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
     bool listener_stopped = false;
     // False ends the writing: the sending ended or the listener stopped the update.
     const auto send = [&](grid_statement statement) {
+        const QString written = statement.sql;
         const preview_answer answer =
             listener.preview(statement.kind, statement.row, statement.sql);
+        if (statement.sql != written) {
+            statement.shape.clear();  // the handler's text goes as it stands
+        }
         if (answer == preview_answer::stop) {
             listener_stopped = true;
             return false;

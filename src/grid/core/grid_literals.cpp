@@ -251,3 +251,42 @@ QString sql_literal(sql_product product, const grid_value& value) {
     }
     return other_literal(value);
 }
+
+std::optional<sql_parameter> sql_parameter_of(sql_product product, const grid_value& v) {
+    if (product != sql_product::postgresql && product != sql_product::sqlite) {
+        return std::nullopt;  // no server of theirs here to show that a parameter reads the same
+    }
+    sql_parameter p;
+    if (v.null || (product == sql_product::sqlite && !v.kept_as_text &&
+                   v.kind == value_kind::real && std::isnan(v.real))) {
+        return p;  // SQLite keeps no NaN: its literal is NULL
+    }
+    if (is_binary(v)) {
+        p.kind = sql_parameter::type::binary;
+        p.bytes = QByteArray::fromHex(binary_digits(v).toLatin1());
+        return p;
+    }
+    p.text = as_text(v) ? v.text.toString() : neutral_text(v);
+    if (as_text(v)) {
+        p.kind = sql_parameter::type::text;
+        return p;
+    }
+    switch (v.kind) {
+        case value_kind::integer:
+            p.kind = sql_parameter::type::integer;
+            p.integer = v.number;
+            return p;
+        case value_kind::real:
+            p.kind = sql_parameter::type::real;
+            p.real = v.real;
+            return p;
+        case value_kind::decimal:
+            // SQLite: a decimal column (NUMERIC, DECIMAL) has NUMERIC affinity, which reads the
+            // digits as its literal reads them, into an INTEGER or a REAL.
+            p.kind = sql_parameter::type::decimal;
+            return p;
+        default:
+            p.kind = sql_parameter::type::text;  // ISO forms, as the literals quote them
+            return p;
+    }
+}

@@ -11,7 +11,10 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "grid/core/grid_values.h"
+#include "platform/session/sql_parameter.h"
 
 class transaction;
 
@@ -29,6 +32,11 @@ QString oracle_literal(const grid_value& value);
 QString sqlserver_literal(const grid_value& value);
 QString other_literal(const grid_value& value);
 QString sql_literal(sql_product product, const grid_value& value);
+
+// The value as a parameter of a prepared statement, reading as its literal does: nullopt where
+// the literal stays in the statement's text (a product whose literals wrap values in its own
+// functions).
+std::optional<sql_parameter> sql_parameter_of(sql_product product, const grid_value& value);
 
 // 'text' with every ' doubled.
 QString quoted_text(QStringView text);

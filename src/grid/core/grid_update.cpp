@@ -1,6 +1,8 @@
 #include "grid/core/grid_update.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "grid/core/grid_description.h"
@@ -175,9 +177,49 @@ const QString& grid_update_writer::column_name(int column) const {
     return names_[column - 1];
 }
 
-QString grid_update_writer::where_clause(const row_cursor& row, bool deleted,
-                                         const std::vector<bool>& changed_columns) const {
-    QStringList terms;
+// A statement written twice at once: with its values as literals (what the hooks, the log and
+// the retry see) and as its shape with a ? for each value, the values beside it.
+class statement_writing {
+  public:
+    explicit statement_writing(sql_product product) : product_(product) {}
+    void words(const QString& text) {
+        sql_ += text;
+        shape_ += text;
+    }
+    void value(const grid_value& v) {
+        sql_ += sql_literal(product_, v);
+        if (std::optional<sql_parameter> parameter = sql_parameter_of(product_, v)) {
+            shape_ += QLatin1Char('?');
+            parameters_ << std::move(*parameter);
+        } else {
+            literal_kept_ = true;  // a shape of one value alone: the text goes as it stands
+        }
+    }
+    grid_statement statement(grid_statement_kind kind, long row, bool one_row_at_most) && {
+        grid_statement s;
+        s.kind = kind;
+        s.row = row;
+        s.sql = std::move(sql_);
+        s.one_row_at_most = one_row_at_most;
+        if (!literal_kept_) {
+            s.shape = std::move(shape_);
+            s.parameters = std::move(parameters_);
+        }
+        return s;
+    }
+
+  private:
+    sql_product product_;
+    QString sql_;
+    QString shape_;
+    QVector<sql_parameter> parameters_;
+    bool literal_kept_ = false;
+};
+
+void grid_update_writer::write_where(statement_writing& out, const row_cursor& row, bool deleted,
+                                     const std::vector<bool>& changed_columns) const {
+    out.words(QStringLiteral(" WHERE "));
+    bool first = true;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         const grid_column& c = description_.columns[column - 1];
         const bool wanted =
@@ -186,11 +228,19 @@ QString grid_update_writer::where_clause(const row_cursor& row, bool deleted,
         if (!wanted) {
             continue;
         }
+        if (!first) {
+            out.words(QStringLiteral(" AND "));
+        }
+        first = false;
+        out.words(column_name(column));
         const grid_value v = row.original(column);
-        terms << column_name(column) +
-                     (v.null ? QStringLiteral(" IS NULL") : " = " + sql_literal(product_, v));
+        if (v.null) {
+            out.words(QStringLiteral(" IS NULL"));
+        } else {
+            out.words(QStringLiteral(" = "));
+            out.value(v);
+        }
     }
-    return " WHERE " + terms.join(QLatin1String(" AND "));
 }
 
 bool grid_update_writer::by_primary_key(const row_cursor& row) const {
@@ -207,32 +257,46 @@ bool grid_update_writer::by_primary_key(const row_cursor& row) const {
 }
 
 grid_statement grid_update_writer::for_deleted(const row_cursor& deleted) const {
-    return {grid_statement_kind::delete_row, deleted.position(),
-            "DELETE FROM " + table_ + where_clause(deleted, true, {}), by_primary_key(deleted)};
+    statement_writing out(product_);
+    out.words("DELETE FROM " + table_);
+    write_where(out, deleted, true, {});
+    return std::move(out).statement(grid_statement_kind::delete_row, deleted.position(),
+                                    by_primary_key(deleted));
 }
 
 grid_statement grid_update_writer::insert_for(const row_cursor& row) const {
     QStringList names;
-    QStringList values;
+    std::vector<int> columns;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
-        const grid_value v = row.value(column);
         // Columns left empty are left out, so that the table's defaults apply.
-        if (written(column) && !v.null) {
+        if (written(column) && !row.value(column).null) {
             names << column_name(column);
-            values << sql_literal(product_, v);
+            columns.push_back(column);
         }
     }
-    if (names.isEmpty()) {  // every value emptied again: a row of nulls
-        for (int column = 1; column <= int(description_.columns.size()); ++column) {
-            if (written(column)) {
-                names << column_name(column);
-                values << QStringLiteral("NULL");
-            }
+    const bool all_null = names.isEmpty();  // every value emptied again: a row of nulls
+    for (int column = 1; all_null && column <= int(description_.columns.size()); ++column) {
+        if (written(column)) {
+            names << column_name(column);
         }
     }
-    return {grid_statement_kind::insert_row, row.position(),
-            "INSERT INTO " + table_ + " (" + names.join(QLatin1String(", ")) + ") VALUES (" +
-                values.join(QLatin1String(", ")) + ")"};
+    statement_writing out(product_);
+    out.words("INSERT INTO " + table_ + " (" + names.join(QLatin1String(", ")) + ") VALUES (");
+    if (all_null) {
+        QStringList nulls;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            nulls << QStringLiteral("NULL");
+        }
+        out.words(nulls.join(QLatin1String(", ")));
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) {
+            out.words(QStringLiteral(", "));
+        }
+        out.value(row.value(columns[i]));
+    }
+    out.words(QStringLiteral(")"));
+    return std::move(out).statement(grid_statement_kind::insert_row, row.position(), false);
 }
 
 QVector<grid_statement> grid_update_writer::for_row(const row_cursor& row) const {
@@ -245,7 +309,7 @@ QVector<grid_statement> grid_update_writer::for_row(const row_cursor& row) const
         case row_state::data_modified:
             break;
     }
-    QStringList sets;
+    std::vector<int> set_columns;
     std::vector<bool> changed_columns(description_.columns.size(), false);
     bool key_changed = false;
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
@@ -255,20 +319,29 @@ QVector<grid_statement> grid_update_writer::for_row(const row_cursor& row) const
         }
         changed_columns[column - 1] = true;
         key_changed = key_changed || c.key;
-        sets << column_name(column) + " = " + sql_literal(product_, row.value(column));
+        set_columns.push_back(column);
     }
-    if (sets.isEmpty()) {
+    if (set_columns.empty()) {
         return {};  // changed only in columns that are not written, or back to the original
     }
-    const QString where = where_clause(row, false, changed_columns);
     const bool one_row = by_primary_key(row);
+    statement_writing out(product_);
     if (key_changed && !description_.update_key_in_place) {
-        return {{grid_statement_kind::delete_row, row.position(), "DELETE FROM " + table_ + where,
-                 one_row},
+        out.words("DELETE FROM " + table_);
+        write_where(out, row, false, changed_columns);
+        return {std::move(out).statement(grid_statement_kind::delete_row, row.position(), one_row),
                 insert_for(row)};
     }
-    return {{grid_statement_kind::update_row, row.position(),
-             "UPDATE " + table_ + " SET " + sets.join(QLatin1String(", ")) + where, one_row}};
+    out.words("UPDATE " + table_ + " SET ");
+    for (std::size_t i = 0; i < set_columns.size(); ++i) {
+        if (i > 0) {
+            out.words(QStringLiteral(", "));
+        }
+        out.words(column_name(set_columns[i]) + " = ");
+        out.value(row.value(set_columns[i]));
+    }
+    write_where(out, row, false, changed_columns);
+    return {std::move(out).statement(grid_statement_kind::update_row, row.position(), one_row)};
 }
 
 // ---- sending -------------------------------------------------------------------------------
@@ -309,8 +382,7 @@ struct savepoint_words {
     QString set, undo, release;  // release empty: the product keeps it until the transaction ends
 };
 
-savepoint_words savepoint_for(sql_product product) {
-    const QString name = QStringLiteral("kavot_row");
+savepoint_words savepoint_for(sql_product product, const QString& name = "kavot_row") {
     switch (product) {
         case sql_product::sqlserver:
             return {"SAVE TRANSACTION " + name, "ROLLBACK TRANSACTION " + name, {}};
@@ -374,13 +446,18 @@ send_result send_grid_statement(transaction& session, sql_product product,
         }
         outcome.restore(session);
     };
-    session.execute_immediate(statement.sql);
+    if (statement.shape.isEmpty()) {
+        session.execute_immediate(statement.sql);
+    } else {
+        session.execute_prepared(statement.shape, statement.parameters, statement.sql);
+    }
     if (session.SQLCode < 0 && says_name_not_found(session)) {
         if (const QString retry = without_first_quotes(statement.sql); !retry.isEmpty()) {
             if (guarded) {  // where a failure ends the transaction's work, the savepoint mends it
                 session.execute_immediate(savepoint.undo);
             }
             statement.sql = retry;
+            statement.shape.clear();
             session.execute_immediate(retry);
         }
     }
@@ -394,4 +471,66 @@ send_result send_grid_statement(transaction& session, sql_product product,
     }
     end_savepoint(false);
     return send_result::sent;
+}
+
+bool pipelinable(const grid_statement& statement) {
+    return !statement.shape.isEmpty() &&
+           (statement.kind == grid_statement_kind::insert_row || statement.one_row_at_most);
+}
+
+std::size_t send_grid_statements(transaction& session, sql_product product,
+                                 std::vector<grid_statement>& batch, send_result& result) {
+    const auto one_by_one = [&] {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            result = send_grid_statement(session, product, batch[i]);
+            if (result != send_result::sent) {
+                return i;
+            }
+        }
+        return batch.size();
+    };
+    result = send_result::sent;
+    if (batch.size() < 2 || !session.pipelines() ||
+        !std::all_of(batch.begin(), batch.end(), pipelinable)) {
+        return one_by_one();
+    }
+    // The batch's own savepoint undoes what ran after a statement that was not sent as it
+    // must be: in a pipeline the statements after a wrong count have run already.
+    const savepoint_words savepoint = savepoint_for(product, QStringLiteral("kavot_rows"));
+    session.execute_immediate(savepoint.set);
+    if (session.SQLCode < 0) {
+        result = send_result::failed;
+        return 0;
+    }
+    std::vector<prepared_call> calls;
+    calls.reserve(batch.size());
+    for (const grid_statement& statement : batch) {
+        calls.push_back({statement.shape, statement.parameters});
+    }
+    std::vector<long> rows;
+    const std::size_t ran = session.execute_pipeline(calls, rows);
+    bool all_sent = ran == batch.size();
+    for (std::size_t i = 0; all_sent && i < ran; ++i) {
+        all_sent = batch[i].kind == grid_statement_kind::insert_row || rows[i] == 1;
+    }
+    const bool cancelled = !all_sent && session.SQLState == QLatin1String("57014");
+    const failure_fields outcome(session);
+    if (!all_sent) {
+        session.execute_immediate(savepoint.undo);
+    }
+    session.execute_immediate(savepoint.release);
+    if (all_sent) {
+        if (session.SQLCode < 0) {
+            result = send_result::failed;
+            return 0;
+        }
+        return batch.size();
+    }
+    if (cancelled) {  // stopped: nothing of the batch is left, and nothing more goes
+        outcome.restore(session);
+        result = send_result::failed;
+        return 0;
+    }
+    // Undone: one by one, the batch stops where and as it stops without the pipeline.
+    return one_by_one();
 }

@@ -28,6 +28,7 @@
 #include "grid/core/grid_rows.h"
 
 struct grid_description;
+class statement_writing;
 
 enum class grid_statement_kind { insert_row, update_row, delete_row };
 
@@ -47,6 +48,11 @@ struct grid_statement {
     // The WHERE clause holds the table's whole primary key with values: it reaches one row at
     // most, so there is nothing to undo when it reaches none.
     bool one_row_at_most = false;
+    // The same statement with a ? in place of each value and the values beside it, for the
+    // session to prepare once per shape; empty where a value keeps its literal, or once the
+    // text was changed (by a preview handler, for the retry): then `sql` goes as it stands.
+    QString shape;
+    QVector<sql_parameter> parameters;
 };
 
 // One name part as the database knows it, in double quotes with every " doubled.
@@ -85,8 +91,8 @@ class grid_update_writer {
     // Whether INSERT and SET name the column: updatable, and not computed by the table itself.
     bool written(int column) const;
     // changed_columns: by column from 0, for update where 2 (empty for a deleted row).
-    QString where_clause(const row_cursor& row, bool deleted,
-                         const std::vector<bool>& changed_columns) const;
+    void write_where(statement_writing& out, const row_cursor& row, bool deleted,
+                     const std::vector<bool>& changed_columns) const;
     // Whether the WHERE clause of the row finds it by the whole primary key.
     bool by_primary_key(const row_cursor& row) const;
     grid_statement insert_for(const row_cursor& row) const;
@@ -119,3 +125,13 @@ enum class send_result { sent, failed, wrong_rows };
 // the statement's own error.
 send_result send_grid_statement(transaction& session, sql_product product,
                                 grid_statement& statement);
+
+// Whether a statement may go with others in one round trip: prepared, and with nothing to undo
+// when it reaches no row (an INSERT, or a WHERE that holds the whole primary key).
+bool pipelinable(const grid_statement& statement);
+// Sends statements in order as send_grid_statement does, in one round trip where the session
+// pipelines and every one is pipelinable: stops at the first that is not sent, leaving the
+// transaction as sending them one by one would, with `result` saying why. Returns how many
+// were sent.
+std::size_t send_grid_statements(transaction& session, sql_product product,
+                                 std::vector<grid_statement>& batch, send_result& result);

@@ -43,8 +43,9 @@ void grid_update_run::stop() {
 }
 
 void grid_update_run::send_all() {
+    const bool pipelines = session_.pipelines();
     for (;;) {
-        grid_statement statement;
+        std::vector<grid_statement> batch;
         bool room_again = false;
         {
             std::unique_lock lock(mutex_);
@@ -53,22 +54,30 @@ void grid_update_run::send_all() {
                 outcome_.stopped = stopping_.load();
                 break;
             }
-            statement = std::move(queue_.front());
-            queue_.pop_front();
-            room_again = queue_.size() == max_queued / 2;
+            const std::size_t queued = queue_.size();
+            // What is queued now goes together, as long as each may (no waiting for more).
+            do {
+                batch.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+            } while (pipelines && batch.size() < max_pipelined && !queue_.empty() &&
+                     pipelinable(batch.front()) && pipelinable(queue_.front()));
+            room_again = queued > max_queued / 2 && queue_.size() <= max_queued / 2;
         }
         if (room_again) {
             wake_();
         }
-        const send_result result = send_grid_statement(session_, product_, statement);
+        send_result result = send_result::sent;
+        const std::size_t sent = send_grid_statements(session_, product_, batch, result);
+        for (std::size_t i = 0; i < sent; ++i) {
+            ++outcome_.counts[int(batch[i].kind)];
+            ++sent_;
+        }
         if (result != send_result::sent) {
             outcome_.result = result;
             outcome_.stopped = stopping_.load();
-            outcome_.statement = std::move(statement);
+            outcome_.statement = std::move(batch[sent]);
             break;
         }
-        ++outcome_.counts[int(statement.kind)];
-        ++sent_;
     }
     ended_ = true;
     wake_();

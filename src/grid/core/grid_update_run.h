@@ -22,6 +22,8 @@ class transaction;
 class grid_update_run {
   public:
     static constexpr std::size_t max_queued = 512;
+    // The most statements sent in one round trip where the session pipelines.
+    static constexpr std::size_t max_pipelined = 256;
 
     // `wake` runs on the sending thread whenever the owner may go on: room again in the queue,
     // or the end of the sending.

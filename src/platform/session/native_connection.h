@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "platform/session/sql_parameter.h"
 
 namespace session {
 
@@ -90,6 +93,30 @@ class native_connection {
     // Runs one statement of the user's (or the session's BEGIN, COMMIT, ROLLBACK); rows = rows
     // changed. False with failure() on error.
     virtual bool run(const QString& sql, long& rows) = 0;
+    // Runs one statement with a ? for each value, prepared on its first run and kept until the
+    // connection closes (prepared again after it failed); rows = rows changed. False with
+    // failure() on error, the prepare's included.
+    virtual bool run_prepared(const QString& shape, const QVector<sql_parameter>& values,
+                              long& rows) = 0;
+    // Whether run_pipeline sends its statements in one round trip.
+    virtual bool pipelines() const { return false; }
+    // Runs prepared statements in order in one round trip (as run_prepared each), stopping at
+    // the first that fails: those after it do not run. rows: the count of each that ran.
+    // Returns how many ran; failure() describes the one that failed.
+    virtual std::size_t run_pipeline(const std::vector<prepared_call>& calls,
+                                     std::vector<long>& rows) {
+        rows.clear();
+        for (const prepared_call& call : calls) {
+            long count = 0;
+            if (!run_prepared(call.shape, call.values, count)) {
+                break;
+            }
+            rows.push_back(count);
+        }
+        return rows.size();
+    }
+    // Statements prepared by run_prepared since the connect.
+    std::uint64_t prepare_count() const { return prepares_; }
     // The columns of a query, from the library's prepare alone (nothing runs); nullopt with
     // failure() on error.
     virtual std::optional<QVector<native_column>> describe(const QString& sql) = 0;
@@ -123,6 +150,7 @@ class native_connection {
     virtual void interrupt_running() = 0;
     bool stop_requested() const { return stop_.load(); }
     native_failure failure_;
+    std::uint64_t prepares_ = 0;
 
   private:
     std::atomic<bool> stop_{false};

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -89,6 +90,25 @@ QByteArray numbered_parameters(const QByteArray& sql) {
 }
 
 class pg_connection;
+
+// The values of a prepared statement as libpq takes them: every value as its text, typed by
+// the server from where it stands as a literal's is (bytes as \x hex), NULL as null.
+struct parameter_texts {
+    explicit parameter_texts(const QVector<sql_parameter>& values) {
+        texts.reserve(std::size_t(values.size()));
+        for (const sql_parameter& v : values) {
+            if (v.kind == sql_parameter::type::null) {
+                pointers.push_back(nullptr);
+                continue;
+            }
+            texts.push_back(v.kind == sql_parameter::type::binary ? "\\x" + v.bytes.toHex()
+                                                                  : v.text.toUtf8());
+            pointers.push_back(texts.back().constData());
+        }
+    }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> pointers;
+};
 
 class pg_query final : public native_query {
   public:
@@ -266,6 +286,95 @@ class pg_connection final : public native_connection {
         return ok;
     }
 
+    bool run_prepared(const QString& shape, const QVector<sql_parameter>& values,
+                      long& rows) override {
+        rows = 0;
+        if (busy()) {
+            return false;
+        }
+        // Its own savepoint, as for a statement of the user's: a failure (of the prepare too)
+        // undoes it alone.
+        if (in_transaction() && !open_statement_savepoint()) {
+            return false;
+        }
+        const QByteArray name = prepared_name(shape, values.size());
+        bool ok = !name.isEmpty();
+        if (ok) {
+            const parameter_texts texts(values);
+            PGresult* r = PQexecPrepared(conn_, name.constData(), int(texts.pointers.size()),
+                                         texts.pointers.data(), nullptr, nullptr, 0);
+            ok = ran(r, rows);
+            if (!ok) {
+                prepared_.remove(shape);  // prepared again on its next run
+            }
+            PQclear(r);
+        }
+        finish_statement();
+        return ok;
+    }
+
+    bool pipelines() const override { return true; }
+
+    std::size_t run_pipeline(const std::vector<prepared_call>& calls,
+                             std::vector<long>& rows) override {
+        rows.clear();
+        std::vector<QByteArray> names;
+        for (const prepared_call& call : calls) {
+            names.push_back(busy() ? QByteArray() : prepared_name(call.shape, call.values.size()));
+            if (names.back().isEmpty()) {
+                return 0;
+            }
+        }
+        if (PQenterPipelineMode(conn_) == 0) {
+            fail(nullptr);
+            return 0;
+        }
+        bool sent = true;
+        for (std::size_t i = 0; sent && i < calls.size(); ++i) {
+            const parameter_texts texts(calls[i].values);
+            sent = PQsendQueryPrepared(conn_, names[i].constData(), int(texts.pointers.size()),
+                                       texts.pointers.data(), nullptr, nullptr, 0) != 0;
+        }
+        sent = sent && PQpipelineSync(conn_) != 0;
+        if (!sent) {
+            fail(nullptr);
+        }
+        // Each statement's result and a null after it, then the sync; after a failure the
+        // server skips the rest up to the sync. Two nulls in a row: nothing more will come.
+        bool failed = !sent;
+        std::size_t index = 0;
+        bool after_null = false;
+        for (;;) {
+            PGresult* r = PQgetResult(conn_);
+            if (r == nullptr) {
+                if (after_null) {
+                    break;
+                }
+                after_null = true;
+                continue;
+            }
+            after_null = false;
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (status != PGRES_PIPELINE_ABORTED && !failed) {
+                long count = 0;
+                if (ran(r, count)) {
+                    rows.push_back(count);
+                } else {
+                    failed = true;
+                    prepared_.remove(calls[index].shape);
+                }
+            }
+            ++index;
+            PQclear(r);
+        }
+        PQexitPipelineMode(conn_);
+        return rows.size();
+    }
+
     std::optional<QVector<native_column>> describe(const QString& sql) override;
     std::optional<QVector<native_column>> describe_columns(const QString& sql);
 
@@ -323,6 +432,43 @@ class pg_connection final : public native_connection {
                                           PQstatus(conn_) == CONNECTION_OK);
         PQclear(r);
         return ok;
+    }
+
+    // The name of the statement prepared for `shape`, preparing it on its first use; empty
+    // with failure_ when the server refused it.
+    QByteArray prepared_name(const QString& shape, qsizetype parameters) {
+        auto found = prepared_.constFind(shape);
+        if (found != prepared_.constEnd()) {
+            return found.value();
+        }
+        // A new name each time: the name of a statement that failed may still be taken on the
+        // server, where only an open transaction could drop it.
+        const QByteArray name = "kavot_" + QByteArray::number(++names_);
+        PGresult* r =
+            PQprepare(conn_, name.constData(), numbered_parameters(shape.toUtf8()).constData(),
+                      int(parameters), nullptr);
+        const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!prepared) {
+            fail(r);
+        }
+        PQclear(r);
+        if (!prepared) {
+            return {};
+        }
+        ++prepares_;
+        prepared_.insert(shape, name);
+        return name;
+    }
+
+    // The rows a statement's result says it changed; false with failure_ when it failed.
+    bool ran(const PGresult* r, long& rows) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            fail(r);
+            return false;
+        }
+        rows = atol(PQcmdTuples(const_cast<PGresult*>(r)));
+        return true;
     }
 
     // The failure of `r` (or of the connection, when null) in failure_.
@@ -433,6 +579,8 @@ class pg_connection final : public native_connection {
     PGconn* conn_;
     PGcancel* cancel_;
     int open_queries_ = 0;
+    QHash<QString, QByteArray> prepared_;  // shape: the name of its prepared statement
+    std::uint64_t names_ = 0;
     const std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 };
 

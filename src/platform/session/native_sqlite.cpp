@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <cstring>
 #include <memory>
 
@@ -23,6 +24,26 @@ native_failure failure_of(sqlite3* db, int rc) {
     const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     f.text = "HY000 " + QString::fromUtf8(message) + " (" + QString::number(f.code) + ")";
     return f;
+}
+
+int bind_parameter(sqlite3_stmt* stmt, int index, const sql_parameter& v) {
+    switch (v.kind) {
+        case sql_parameter::type::null:
+            return sqlite3_bind_null(stmt, index);
+        case sql_parameter::type::integer:
+            return sqlite3_bind_int64(stmt, index, v.integer);
+        case sql_parameter::type::real:
+            return sqlite3_bind_double(stmt, index, v.real);
+        case sql_parameter::type::binary:
+            return sqlite3_bind_blob64(stmt, index, v.bytes.constData(),
+                                       sqlite3_uint64(v.bytes.size()), SQLITE_TRANSIENT);
+        case sql_parameter::type::text:
+        case sql_parameter::type::decimal:
+            break;
+    }
+    const QByteArray text = v.text.toUtf8();
+    return sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 class sqlite_connection;
@@ -80,7 +101,12 @@ class sqlite_connection final : public native_connection {
             },
             this);
     }
-    ~sqlite_connection() override { sqlite3_close_v2(db_); }
+    ~sqlite_connection() override {
+        for (sqlite3_stmt* stmt : std::as_const(prepared_)) {
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close_v2(db_);
+    }
 
     QString dbms_name() const override { return QStringLiteral("SQLite"); }
     QString library_name() const override { return QStringLiteral("SQLite"); }
@@ -112,6 +138,43 @@ class sqlite_connection final : public native_connection {
             }
             rows = changes ? long(sqlite3_changes64(db_)) : 0;
         }
+        return true;
+    }
+
+    bool run_prepared(const QString& shape, const QVector<sql_parameter>& values,
+                      long& rows) override {
+        rows = 0;
+        sqlite3_stmt* stmt = prepared_.value(shape);
+        if (stmt == nullptr) {
+            const QByteArray text = shape.toUtf8();
+            const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            if (rc != SQLITE_OK || stmt == nullptr) {
+                failure_ = failure_of(db_, rc == SQLITE_OK ? SQLITE_MISUSE : rc);
+                sqlite3_finalize(stmt);
+                return false;
+            }
+            ++prepares_;
+            prepared_.insert(shape, stmt);
+        }
+        int rc = SQLITE_OK;
+        for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+            rc = bind_parameter(stmt, i + 1, values[i]);
+        }
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            failure_ = failure_of(db_, rc);
+            prepared_.remove(shape);  // prepared again on its next run
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        rows = long(sqlite3_changes64(db_));
+        // Reset at once, so that a kept statement holds no read of the file open.
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
         return true;
     }
 
@@ -187,6 +250,7 @@ class sqlite_connection final : public native_connection {
 
   private:
     sqlite3* db_;
+    QHash<QString, sqlite3_stmt*> prepared_;  // by shape
 };
 
 int sqlite_query::step() {

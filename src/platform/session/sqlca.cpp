@@ -33,6 +33,27 @@ void wipe(std::vector<SQLWCHAR>& buffer) {
     std::fill(buffer.begin(), buffer.end(), SQLWCHAR(0));
 }
 
+bool odbc_prepares_allowed(SQLHDBC dbc) {
+    SQLUSMALLINT prepare = SQL_FALSE;
+    SQLUSMALLINT bind = SQL_FALSE;
+    return SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLPREPARE, &prepare)) &&
+           SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLBINDPARAMETER, &bind)) &&
+           prepare == SQL_TRUE && bind == SQL_TRUE;
+}
+
+// Whether a prepared statement stays prepared when a transaction ends (SQL_CB_CLOSE closes
+// only cursors).
+bool prepared_outlive_transaction(SQLHDBC dbc) {
+    for (const SQLUSMALLINT which : {SQL_CURSOR_COMMIT_BEHAVIOR, SQL_CURSOR_ROLLBACK_BEHAVIOR}) {
+        SQLUSMALLINT behaviour = SQL_CB_DELETE;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, which, &behaviour, sizeof behaviour, nullptr)) ||
+            behaviour == SQL_CB_DELETE) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A statement handle that is always freed.
 class statement {
   public:
@@ -141,14 +162,33 @@ bool option_given(const QString& connect_string, const QStringList& keys) {
     return false;
 }
 
+// The statement's first word (up to white space), without reading the rest of a long text.
+QStringView first_word(const QString& sql) {
+    qsizetype start = 0;
+    while (start < sql.size() && sql[start].isSpace()) {
+        ++start;
+    }
+    qsizetype end = start;
+    while (end < sql.size() && !sql[end].isSpace()) {
+        ++end;
+    }
+    return QStringView(sql).sliced(start, end - start);
+}
+
+// A statement that begins the transaction (BEGIN, also BEGIN IMMEDIATE …).
 bool begins_transaction(const QString& sql) {
-    return sql.simplified().section(' ', 0, 0).compare(QLatin1String("BEGIN"),
-                                                       Qt::CaseInsensitive) == 0;
+    return first_word(sql).compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
 
 bool statement_ends_transaction(const QString& sql) {
+    const QStringView word = first_word(sql);
+    if (word.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) != 0 &&
+        word.compare(QLatin1String("END"), Qt::CaseInsensitive) != 0 &&
+        word.compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) != 0) {
+        return false;  // a row's statement of a long commit: nothing more to read
+    }
     const QStringList words = sql.simplified().toUpper().split(' ');
     const QString& first = words.first();
     const bool to_savepoint =
@@ -368,6 +408,8 @@ void transaction::connect() {
         return;
     }
     dbc_ = dbc;
+    odbc_prepares_allowed_ = odbc_prepares_allowed(dbc);
+    prepared_outlive_transaction_ = prepared_outlive_transaction(dbc);
     connect_parameters_ = DBParm;
     autocommit_ = AutoCommit;
     explicit_transactions_ = explicit_transactions;
@@ -432,10 +474,12 @@ void transaction::drop_connection() {
         std::lock_guard lock(cancel_mutex_);  // no cancel reaches a closed connection
         native_.reset();
     } else {
+        forget_prepared();
         SQLDisconnect(dbc_);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     }
     dbc_ = SQL_NULL_HDBC;
+    odbc_prepares_ = 0;
     connect_parameters_.clear();
     uncommitted_ = false;
     lost_ = false;
@@ -489,6 +533,7 @@ void transaction::end_transaction(SQLSMALLINT completion) {
         return;
     }
     uncommitted_ = false;
+    transaction_ended();
     succeed();
 }
 
@@ -500,7 +545,10 @@ void transaction::rollback() {
     end_transaction(SQL_ROLLBACK);
 }
 
-bool transaction::open_transaction_for(const QString& sql) {
+bool transaction::ready_for(const QString& sql) {
+    if (!require_connection()) {
+        return false;
+    }
     // The user's statements run inside the session's transaction (a BEGIN of the user's
     // opens it).
     if (explicit_transactions_ && !transaction_open_ && !begins_transaction(sql)) {
@@ -532,7 +580,7 @@ bool transaction::takes_copy_data() const {
 void transaction::copy_from_stdin(const QString& sql, const QString& data) {
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
-    if (!require_connection() || !open_transaction_for(sql)) {
+    if (!ready_for(sql)) {
         return;
     }
     if (!takes_copy_data()) {
@@ -545,9 +593,12 @@ void transaction::copy_from_stdin(const QString& sql, const QString& data) {
 void transaction::execute_immediate(const QString& sql) {
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
-    if (!require_connection() || !open_transaction_for(sql)) {
-        return;
+    if (ready_for(sql)) {
+        run_statement(sql);
     }
+}
+
+void transaction::run_statement(const QString& sql) {
     if (native_) {
         run_native(sql, [&](long& rows) { return native_->run_atomic(sql, rows); });
         return;
@@ -574,10 +625,177 @@ void transaction::execute_immediate(const QString& sql) {
     note_statement_ran(sql);
 }
 
+void transaction::execute_prepared(const QString& shape, const QVector<sql_parameter>& values,
+                                   const QString& literal) {
+    std::lock_guard lock(operation_mutex_);
+    SQLNRows = 0;
+    if (!ready_for(literal)) {
+        return;
+    }
+    if (native_) {
+        long rows = 0;
+        set_native_running(true);
+        const bool ran = native_->run_prepared(shape, values, rows);
+        set_native_running(false);
+        if (!ran) {
+            fail_native();
+            return;
+        }
+        SQLNRows = rows;
+        note_statement_ran(literal);
+        return;
+    }
+    if (!run_prepared_odbc(shape, values, literal)) {
+        run_statement(literal);
+    }
+}
+
+bool transaction::pipelines() const {
+    return native_ && native_->pipelines();
+}
+
+std::size_t transaction::execute_pipeline(const std::vector<prepared_call>& calls,
+                                          std::vector<long>& rows) {
+    rows.clear();
+    std::lock_guard lock(operation_mutex_);
+    SQLNRows = 0;
+    if (!native_) {  // the caller asks pipelines() first
+        fail(-1, QStringLiteral("データベースエラーが発生しました。"));
+        return 0;
+    }
+    if (calls.empty() || !ready_for(calls.front().shape)) {
+        return 0;
+    }
+    set_native_running(true);
+    // Every native connection runs them, one by one where it has no pipeline.
+    const std::size_t ran = native_->run_pipeline(calls, rows);
+    set_native_running(false);
+    if (ran > 0) {
+        note_statement_ran(calls.front().shape);
+    }
+    if (ran < calls.size()) {
+        fail_native();
+    } else {
+        SQLNRows = rows.back();
+    }
+    return ran;
+}
+
+bool transaction::run_prepared_odbc(const QString& shape, const QVector<sql_parameter>& values,
+                                    const QString& literal) {
+    SQLHSTMT stmt = prepared_.value(shape, SQL_NULL_HSTMT);
+    if (stmt == SQL_NULL_HSTMT) {
+        if (!odbc_prepares_allowed_ ||
+            !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) {
+            return false;
+        }
+        if (explicit_transactions_) {  // as run_statement, for the same reason
+            SQLSetStmtAttrW(stmt, SQL_ATTR_CURSOR_TYPE,
+                            reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+        }
+        auto text = odbc::wide(shape);
+        if (!SQL_SUCCEEDED(SQLPrepareW(stmt, text.data(), SQL_NTS))) {
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            return false;
+        }
+        ++odbc_prepares_;
+        prepared_.insert(shape, stmt);
+    }
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    // The bound buffers must live until the statement has run.
+    const auto count = std::size_t(values.size());
+    std::vector<std::vector<SQLWCHAR>> texts;
+    texts.reserve(count);
+    std::vector<SQLLEN> lengths(count, 0);
+    std::vector<SQLBIGINT> integers(count, 0);
+    std::vector<double> reals(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const sql_parameter& v = values[qsizetype(i)];
+        SQLSMALLINT c_type = SQL_C_WCHAR;
+        SQLSMALLINT sql_type = SQL_WVARCHAR;
+        SQLULEN size = 1;
+        SQLPOINTER data = nullptr;
+        SQLLEN capacity = 0;
+        switch (v.kind) {
+            case sql_parameter::type::null:
+                lengths[i] = SQL_NULL_DATA;
+                break;
+            case sql_parameter::type::integer:
+                integers[i] = v.integer;
+                c_type = SQL_C_SBIGINT;
+                sql_type = SQL_BIGINT;
+                size = 19;
+                data = &integers[i];
+                break;
+            case sql_parameter::type::real:
+                reals[i] = v.real;
+                c_type = SQL_C_DOUBLE;
+                sql_type = SQL_DOUBLE;
+                size = 15;
+                data = &reals[i];
+                break;
+            case sql_parameter::type::binary:
+                c_type = SQL_C_BINARY;
+                sql_type = SQL_VARBINARY;
+                lengths[i] = SQLLEN(v.bytes.size());
+                size = SQLULEN(std::max<qsizetype>(v.bytes.size(), 1));
+                data = const_cast<char*>(v.bytes.constData());
+                capacity = lengths[i];
+                break;
+            case sql_parameter::type::text:
+            case sql_parameter::type::decimal:
+                texts.push_back(odbc::wide(v.text));
+                lengths[i] = SQLLEN(v.text.size() * qsizetype(sizeof(SQLWCHAR)));
+                size = SQLULEN(std::max<qsizetype>(v.text.size(), 1));
+                data = texts.back().data();
+                capacity = lengths[i];
+                break;
+        }
+        if (!SQL_SUCCEEDED(SQLBindParameter(stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, c_type,
+                                            sql_type, size, 0, data, capacity, &lengths[i]))) {
+            return false;  // a type the driver does not bind: the literal does
+        }
+    }
+    set_running_statement(stmt);
+    const SQLRETURN rc = SQLExecute(stmt);
+    set_running_statement(SQL_NULL_HSTMT);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        fail_from(SQL_HANDLE_STMT, stmt);
+        prepared_.remove(shape);  // prepared again on its next run
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return true;
+    }
+    SQLLEN changed = 0;
+    if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLRowCount(stmt, &changed))) {
+        SQLNRows = std::max<SQLLEN>(changed, 0);
+    }
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    note_statement_ran(literal);
+    return true;
+}
+
+void transaction::forget_prepared() {
+    for (SQLHSTMT stmt : std::as_const(prepared_)) {
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    prepared_.clear();
+}
+
+void transaction::transaction_ended() {
+    if (!prepared_outlive_transaction_) {
+        forget_prepared();
+    }
+}
+
+std::uint64_t transaction::prepare_count() const {
+    return native_ ? native_->prepare_count() : odbc_prepares_;
+}
+
 void transaction::note_statement_ran(const QString& sql) {
     if (statement_ends_transaction(sql)) {
         uncommitted_ = false;
         transaction_open_ = false;
+        transaction_ended();
     } else {
         transaction_open_ =
             transaction_open_ || (explicit_transactions_ && begins_transaction(sql));

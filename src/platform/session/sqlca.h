@@ -21,6 +21,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -30,6 +31,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+#include "platform/session/sql_parameter.h"
 
 namespace session {
 class native_connection;
@@ -86,6 +90,23 @@ class transaction {
     // through libpq), else it fails.
     void copy_from_stdin(const QString& sql, const QString& data);
     bool takes_copy_data() const;
+    // Runs a statement of the grid's, `shape` with a ? for each of `values`, through a statement
+    // prepared once per shape for the connection's life (again after it failed), which spares
+    // the database a parse a row; SQLCode and SQLNRows as execute_immediate. Where an ODBC
+    // driver cannot prepare or bind, `literal` (the statement with its values written in) runs
+    // as execute_immediate runs it.
+    void execute_prepared(const QString& shape, const QVector<sql_parameter>& values,
+                          const QString& literal);
+    // Whether execute_pipeline sends its statements in one round trip (PostgreSQL's pipeline on
+    // the native path).
+    bool pipelines() const;
+    // Runs statements as execute_prepared each, in order, in one round trip where pipelines(),
+    // stopping at the first that fails: those after it do not run. rows: the count of each
+    // that ran. Returns how many ran; on failure the fields describe the one that failed. Only
+    // on a native connection.
+    std::size_t execute_pipeline(const std::vector<prepared_call>& calls, std::vector<long>& rows);
+    // Statements execute_prepared prepared since the connect.
+    std::uint64_t prepare_count() const;
     // One value of a query with bound input values (texts). SQLCode 100 when there is no row.
     // On failure (or no row) the target keeps its value; a NULL gives a null QVariant.
     void select_value(const QString& sql, const QVector<QString>& inputs, QVariant& target);
@@ -153,12 +174,21 @@ class transaction {
     void fail_native();
     // After a statement of the user's ran: the transaction's state and success.
     void note_statement_ran(const QString& sql);
+    // The session's BEGIN before a statement of the user's where it opens the transaction;
+    // false with the failure in the fields.
+    bool ready_for(const QString& sql);
+    // execute_immediate's work, the operation mutex held.
+    void run_statement(const QString& sql);
+    // execute_prepared's on ODBC; false when the driver could not prepare or bind the shape.
+    bool run_prepared_odbc(const QString& shape, const QVector<sql_parameter>& values,
+                           const QString& literal);
+    void forget_prepared();
+    // After the transaction ended: drivers that close prepared statements with it.
+    void transaction_ended();
     void select_native_value(const QString& sql, const QVector<QString>& inputs, QVariant& target);
     // The native path's part of connect(); false when the data source is not for one.
     bool connect_native(const QString& connect_string);
     bool require_connection();
-    // With explicit transactions: the session's BEGIN before a statement that is not one.
-    bool open_transaction_for(const QString& sql);
     // A statement on the native connection: SQLNRows from `run`, or the failure.
     void run_native(const QString& sql, const std::function<bool(long& rows)>& run);
     // A round trip on the connection (the caller holds the operation mutex): false when the
@@ -178,8 +208,12 @@ class transaction {
     std::mutex cancel_mutex_;  // held while SQLCancel uses running_statement_
     std::atomic<SQLHSTMT> running_statement_{SQL_NULL_HSTMT};
     std::atomic<std::uint64_t> cancel_requests_{0};
-    QString connect_parameters_;  // DBParm at the last successful connect
-    bool autocommit_ = false;     // the mode of the connection
+    QHash<QString, SQLHSTMT> prepared_;  // ODBC: by shape
+    std::uint64_t odbc_prepares_ = 0;
+    bool odbc_prepares_allowed_ = false;         // the driver has SQLPrepare and SQLBindParameter
+    bool prepared_outlive_transaction_ = false;  // not SQL_CB_DELETE at commit or rollback
+    QString connect_parameters_;                 // DBParm at the last successful connect
+    bool autocommit_ = false;                    // the mode of the connection
     // The driver runs in autocommit and the session holds the transaction with statements of
     // its own (see is_sqlite_driver); transaction_open_ once its BEGIN ran.
     bool explicit_transactions_ = false;

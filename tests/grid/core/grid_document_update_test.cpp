@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 
 #include "core_fixture.h"
 #include "grid/core/grid_document.h"
 #include "grid/core/grid_fetch.h"
+#include "grid/core/grid_update.h"
 #include "platform/session/sqlca.h"
 
 namespace {
@@ -22,10 +24,14 @@ struct recording_listener : grid_update_listener {
     std::vector<grid_update_failure> failures;
     grid_update_counts counts{-1, -1, -1};
     std::function<void()> stop;
-    std::function<preview_answer(long n)> on_preview;  // n: the statement's number, from 1
+    std::function<preview_answer(long n)> on_preview;   // n: the statement's number, from 1
+    std::function<void(long n, QString& sql)> rewrite;  // changes a statement's text
 
     void update_started() override { events << "start"; }
     preview_answer preview(grid_statement_kind, long, QString& sql) override {
+        if (rewrite) {
+            rewrite(statements.size() + 1, sql);
+        }
         statements << sql;
         return on_preview ? on_preview(statements.size()) : preview_answer::send;
     }
@@ -199,6 +205,157 @@ TEST_P(grid_document_update, the_preview_may_stop_the_update_or_send_a_statement
     EXPECT_EQ(marks(), 2);
     session->commit();
     EXPECT_EQ(other->rows("SELECT name FROM t ORDER BY id").join(","), "old,old");
+}
+
+// The values go beside prepared statements: what a literal has to escape arrives unchanged,
+// in a changed row, a new one and the WHERE of a deleted one, and a NULL set stays NULL.
+TEST_P(grid_document_update, values_a_literal_escapes_arrive_unchanged_as_parameters) {
+    const bool pg = GetParam().pg;
+    other->exec(QString("CREATE TABLE v (id INTEGER PRIMARY KEY, txt VARCHAR(200), bin %1, "
+                        "n INTEGER, amount NUMERIC(12,2))")
+                    .arg(pg ? "BYTEA" : "BLOB"));
+    other->exec("INSERT INTO v VALUES (1, 'a', NULL, 1, 1)");
+    other->exec("INSERT INTO v VALUES (2, 'it''s \\ gone', NULL, 2, 2)");
+    load("SELECT id, txt, bin, n, amount FROM v ORDER BY id");
+    const QString tricky = QStringLiteral("it's \"q\" \\ \\\\ E'x' $1 ?\r\nline 2\n日本語");
+    const QString bytes = QStringLiteral("0x275C0A22FF01");
+    ASSERT_TRUE(document.storage().set_item(1, 2, tricky));
+    ASSERT_TRUE(document.storage().set_item(1, 3, bytes));
+    ASSERT_TRUE(document.storage().set_item(1, 4, QVariant()));
+    ASSERT_TRUE(document.storage().set_item(1, 5, QString("-1234.56")));
+    ASSERT_TRUE(document.storage().delete_row(2));  // found by its text with a backslash
+    const long added = document.storage().insert_row(0);
+    ASSERT_TRUE(document.storage().set_item(added, 1, 3));
+    ASSERT_TRUE(document.storage().set_item(added, 2, tricky));
+    ASSERT_TRUE(document.storage().set_item(added, 3, bytes));
+    ASSERT_TRUE(document.storage().set_item(added, 5, QString("-1234.56")));
+
+    recording_listener listener;
+    ASSERT_TRUE(document.update(listener, true))
+        << (listener.failures.empty() ? "" : listener.failures[0].text.toStdString());
+    session->commit();
+    EXPECT_EQ(listener.counts.deleted, 1);
+    EXPECT_GT(session->prepare_count(), 0u);
+    const QString hex = pg ? "upper(encode(bin, 'hex'))" : "hex(bin)";
+    const QStringList rows =
+        other->rows("SELECT id, txt, " + hex + ", COALESCE(n, -1), amount FROM v WHERE txt = '" +
+                    QString(tricky).replace("'", "''") + "' ORDER BY id");
+    const QString rest = "|275C0A22FF01|-1|-1234.56";
+    EXPECT_EQ(rows, (QStringList{"1|" + tricky + rest, "3|" + tricky + rest}));
+    EXPECT_EQ(other->rows("SELECT count(*) FROM v").join(","), "2");
+}
+
+// One prepare per statement shape, kept across commits for the connection's life; a statement
+// whose text a preview changed goes as that text; a new connection prepares anew.
+TEST_P(grid_document_update, each_statement_shape_is_prepared_once_for_the_connection) {
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    for (int id = 1; id <= 6; ++id) {
+        other->exec(QString("INSERT INTO t VALUES (%1, 'old')").arg(id));
+    }
+    const auto server_statements = [&] {
+        QVariant count;
+        session->select_value("SELECT count(*) FROM pg_prepared_statements", {}, count);
+        return count.toLongLong();
+    };
+    const bool pg_native = GetParam().pg && GetParam().native;
+    const long long before = pg_native ? server_statements() : 0;
+    // Rows 1 and 2 changed (two UPDATEs, one shape), row 3 deleted, two rows added (one shape).
+    const auto edit_and_update = [&](const QString& name, int new_id) {
+        load("SELECT id, name FROM t ORDER BY id");
+        for (long row = 1; row <= 2; ++row) {
+            ASSERT_TRUE(document.storage().set_item(row, 2, name));
+        }
+        ASSERT_TRUE(document.storage().delete_row(3));
+        for (int id : {new_id, new_id + 1}) {
+            const long added = document.storage().insert_row(0);
+            ASSERT_TRUE(document.storage().set_item(added, 1, id));
+            ASSERT_TRUE(document.storage().set_item(added, 2, name));
+        }
+        recording_listener listener;
+        ASSERT_TRUE(document.update(listener, true))
+            << (listener.failures.empty() ? "" : listener.failures[0].text.toStdString());
+        session->commit();
+        ASSERT_EQ(session->SQLCode, 0) << session->SQLErrText.toStdString();
+    };
+    edit_and_update("first", 10);
+    EXPECT_EQ(session->prepare_count(), 3u);
+    edit_and_update("second", 40);
+    EXPECT_EQ(session->prepare_count(), 3u);
+    if (pg_native) {
+        EXPECT_EQ(server_statements() - before, 3);
+    }
+    EXPECT_EQ(other->rows("SELECT id, name FROM t ORDER BY id").join(","),
+              "1|second,2|second,5|old,6|old,10|first,11|first,40|second,41|second");
+
+    session->disconnect();
+    session = grid_test::connect(db, GetParam().native);
+    document.set_session(session.get());
+    EXPECT_EQ(session->prepare_count(), 0u);
+    load("SELECT id, name FROM t ORDER BY id");
+    ASSERT_TRUE(document.storage().set_item(1, 2, QString("third")));
+    ASSERT_TRUE(document.storage().set_item(2, 2, QString("third")));
+    recording_listener changing;
+    changing.rewrite = [](long n, QString& sql) {
+        if (n == 2) {  // the handler's text goes as it stands
+            sql.replace("'third'", "'by hand'");
+        }
+    };
+    ASSERT_TRUE(document.update(changing, true));
+    session->commit();
+    EXPECT_EQ(session->prepare_count(), 1u);
+    EXPECT_EQ(other->rows("SELECT name FROM t WHERE id <= 2 ORDER BY id").join(","),
+              "third,by hand");
+}
+
+// Statements sent together (one round trip where the session pipelines them) stop where they
+// stop one by one: a row gone since the retrieve ends the batch with its count and leaves the
+// rows after it untouched; a failing INSERT ends it with the database's own error.
+TEST_P(grid_document_update, a_batch_stops_at_its_first_statement_not_sent_as_one_by_one) {
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    for (int id = 1; id <= 4; ++id) {
+        other->exec(QString("INSERT INTO t VALUES (%1, 'old')").arg(id));
+    }
+    load("SELECT id, name FROM t ORDER BY id");
+    other->exec("DELETE FROM t WHERE id = 2");
+    for (long row = 1; row <= 4; ++row) {
+        ASSERT_TRUE(document.storage().set_item(row, 2, QString("new")));
+    }
+    const grid_update_writer writer(document.description(), session_product(*session));
+    std::vector<grid_statement> batch;
+    for (row_cursor row(document.storage()); row.next();) {
+        for (const grid_statement& statement : writer.for_row(row)) {
+            batch.push_back(statement);
+        }
+    }
+    ASSERT_EQ(batch.size(), 4u);
+    ASSERT_TRUE(std::all_of(batch.begin(), batch.end(), pipelinable));
+    send_result result = send_result::sent;
+    EXPECT_EQ(send_grid_statements(*session, session_product(*session), batch, result), 1u);
+    EXPECT_EQ(result, send_result::wrong_rows);
+    EXPECT_EQ(session->SQLNRows, 0);
+    session->commit();
+    EXPECT_EQ(other->rows("SELECT id, name FROM t ORDER BY id").join(","), "1|new,3|old,4|old");
+
+    load("SELECT id, name FROM t ORDER BY id");
+    batch.clear();
+    for (int id : {10, 1, 11}) {  // 1 is taken
+        const long added = document.storage().insert_row(0);
+        ASSERT_TRUE(document.storage().set_item(added, 1, id));
+        ASSERT_TRUE(document.storage().set_item(added, 2, QString("added")));
+    }
+    for (row_cursor row(document.storage()); row.next();) {
+        for (const grid_statement& statement : writer.for_row(row)) {
+            batch.push_back(statement);
+        }
+    }
+    ASSERT_EQ(batch.size(), 3u);
+    EXPECT_EQ(send_grid_statements(*session, session_product(*session), batch, result), 1u);
+    EXPECT_EQ(result, send_result::failed);
+    EXPECT_LT(session->SQLCode, 0);
+    EXPECT_TRUE(session->SQLErrText.contains("unique", Qt::CaseInsensitive) ||
+                session->SQLErrText.contains("duplicate", Qt::CaseInsensitive))
+        << session->SQLErrText.toStdString();
+    session->rollback();
 }
 
 TEST(grid_document_update_unbound, without_a_session_or_a_description_nothing_is_reported) {
