@@ -33,6 +33,7 @@ class grid_commit : public QObject, private grid_update_listener {
     preview_answer preview(grid_statement_kind, long, QString&) override {
         return preview_answer::send;
     }
+    bool previews() const override { return false; }
     void sending_started(std::function<void()> stop) override;
     void sending_ended() override;
     void progress(long sent) override;

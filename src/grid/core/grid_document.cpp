@@ -247,11 +247,14 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
     // allows from any thread (an event made on the sending thread would be read here behind
     // Qt's locks, which ThreadSanitizer cannot see).
     QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
-    grid_update_run run(*session_, product, [dispatcher] {
-        if (dispatcher != nullptr) {
-            dispatcher->wakeUp();  // ends the wait below
-        }
-    });
+    grid_update_run run(
+        *session_, product,
+        [dispatcher] {
+            if (dispatcher != nullptr) {
+                dispatcher->wakeUp();  // ends the wait below
+            }
+        },
+        listener.previews() ? 1 : grid_update_run::handoff_size);
     listener.sending_started([&run] { run.stop(); });
     QElapsedTimer since_progress;
     since_progress.start();

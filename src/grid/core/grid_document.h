@@ -87,6 +87,9 @@ class grid_update_listener {
     virtual bool ready_to_update() { return true; }
     // Each statement before it is sent; the listener may change its text.
     virtual preview_answer preview(grid_statement_kind kind, long row, QString& sql) = 0;
+    // Whether preview() looks at the statements: then each goes out as soon as it is let
+    // through, else they go in groups.
+    virtual bool previews() const { return true; }
     // While the statements go out: `stop` ends the sending between two statements and cancels
     // the one waiting. sending_ended comes before any failure report.
     virtual void sending_started(std::function<void()> stop) { (void)stop; }

@@ -420,8 +420,8 @@ struct failure_fields {
 send_result send_grid_statement(transaction& session, sql_product product,
                                 grid_statement& statement) {
     const bool counted = statement.kind != grid_statement_kind::insert_row;
-    const savepoint_words savepoint = savepoint_for(product);
     bool guarded = counted && !statement.one_row_at_most;
+    const savepoint_words savepoint = guarded ? savepoint_for(product) : savepoint_words{};
     if (guarded) {
         session.execute_immediate(savepoint.set);
         if (session.SQLCode < 0) {
@@ -479,7 +479,7 @@ bool pipelinable(const grid_statement& statement) {
 }
 
 std::size_t send_grid_statements(transaction& session, sql_product product,
-                                 std::vector<grid_statement>& batch, send_result& result) {
+                                 std::span<grid_statement> batch, send_result& result) {
     const auto one_by_one = [&] {
         for (std::size_t i = 0; i < batch.size(); ++i) {
             result = send_grid_statement(session, product, batch[i]);

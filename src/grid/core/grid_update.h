@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <span>
 #include <vector>
 
 #include "grid/core/grid_literals.h"
@@ -134,4 +135,4 @@ bool pipelinable(const grid_statement& statement);
 // transaction as sending them one by one would, with `result` saying why. Returns how many
 // were sent.
 std::size_t send_grid_statements(transaction& session, sql_product product,
-                                 std::vector<grid_statement>& batch, send_result& result);
+                                 std::span<grid_statement> batch, send_result& result);

@@ -1,10 +1,14 @@
 #include "grid/core/grid_update_run.h"
 
+#include <iterator>
+#include <span>
+
 #include "platform/session/sqlca.h"
 
 grid_update_run::grid_update_run(transaction& session, sql_product product,
-                                 std::function<void()> wake)
-    : session_(session), product_(product), wake_(std::move(wake)) {
+                                 std::function<void()> wake, std::size_t handoff)
+    : session_(session), product_(product), wake_(std::move(wake)), handoff_(handoff) {
+    pending_.reserve(handoff_);
     thread_ = std::thread([this] { send_all(); });
 }
 
@@ -19,14 +23,33 @@ bool grid_update_run::has_room() {
 }
 
 void grid_update_run::add(grid_statement statement) {
+    pending_.push_back(std::move(statement));
+    if (pending_.size() >= handoff_) {
+        hand_over();
+    }
+}
+
+void grid_update_run::hand_over() {
+    if (pending_.empty()) {
+        return;
+    }
+    std::vector<std::vector<grid_statement>> spent;  // freed here, after the lock
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(statement));
+        if (queue_.empty()) {
+            queue_.swap(pending_);
+        } else {
+            std::move(pending_.begin(), pending_.end(), std::back_inserter(queue_));
+        }
+        spent.swap(spent_);
     }
+    pending_.clear();
+    pending_.reserve(handoff_);
     arrived_.notify_one();
 }
 
 void grid_update_run::close() {
+    hand_over();
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
@@ -45,7 +68,9 @@ void grid_update_run::stop() {
 void grid_update_run::send_all() {
     const bool pipelines = session_.pipelines();
     for (;;) {
-        std::vector<grid_statement> batch;
+        // The sending thread takes all that is queued at once, and leaves the statements to
+        // the owner's thread to free.
+        std::vector<grid_statement> taken;
         bool room_again = false;
         {
             std::unique_lock lock(mutex_);
@@ -54,28 +79,45 @@ void grid_update_run::send_all() {
                 outcome_.stopped = stopping_.load();
                 break;
             }
-            const std::size_t queued = queue_.size();
-            // What is queued now goes together, as long as each may (no waiting for more).
-            do {
-                batch.push_back(std::move(queue_.front()));
-                queue_.pop_front();
-            } while (pipelines && batch.size() < max_pipelined && !queue_.empty() &&
-                     pipelinable(batch.front()) && pipelinable(queue_.front()));
-            room_again = queued > max_queued / 2 && queue_.size() <= max_queued / 2;
+            room_again = queue_.size() >= max_queued;  // the owner may be waiting for room
+            taken.swap(queue_);
         }
         if (room_again) {
             wake_();
         }
-        send_result result = send_result::sent;
-        const std::size_t sent = send_grid_statements(session_, product_, batch, result);
-        for (std::size_t i = 0; i < sent; ++i) {
-            ++outcome_.counts[int(batch[i].kind)];
-            ++sent_;
+        bool ended = false;
+        for (std::size_t first = 0; first < taken.size() && !ended;) {
+            if (stopping_.load()) {
+                outcome_.stopped = true;
+                ended = true;
+                break;
+            }
+            // What is taken goes together, as long as each may (no waiting for more).
+            std::size_t end = first + 1;
+            if (pipelines && pipelinable(taken[first])) {
+                while (end < taken.size() && end - first < max_pipelined &&
+                       pipelinable(taken[end])) {
+                    ++end;
+                }
+            }
+            const std::span<grid_statement> batch(taken.data() + first, end - first);
+            send_result result = send_result::sent;
+            const std::size_t sent = send_grid_statements(session_, product_, batch, result);
+            for (std::size_t i = 0; i < sent; ++i) {
+                ++outcome_.counts[int(batch[i].kind)];
+                ++sent_;
+            }
+            if (result != send_result::sent) {
+                outcome_.result = result;
+                outcome_.stopped = stopping_.load();
+                outcome_.statement = std::move(batch[sent]);
+                ended = true;
+            }
+            first = end;
         }
-        if (result != send_result::sent) {
-            outcome_.result = result;
-            outcome_.stopped = stopping_.load();
-            outcome_.statement = std::move(batch[sent]);
+        std::lock_guard lock(mutex_);
+        spent_.push_back(std::move(taken));
+        if (ended) {
             break;
         }
     }

@@ -10,10 +10,10 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "grid/core/grid_update.h"
 
@@ -24,17 +24,22 @@ class grid_update_run {
     static constexpr std::size_t max_queued = 512;
     // The most statements sent in one round trip where the session pipelines.
     static constexpr std::size_t max_pipelined = 256;
+    // Statements handed to the sending thread together: one wake-up of that thread per row
+    // costs more than sending the row to a local database.
+    static constexpr std::size_t handoff_size = 64;
 
     // `wake` runs on the sending thread whenever the owner may go on: room again in the queue,
-    // or the end of the sending.
-    grid_update_run(transaction& session, sql_product product, std::function<void()> wake);
+    // or the end of the sending. `handoff`: how many added statements wait for each other
+    // before the sending thread gets them (1: each goes at once).
+    grid_update_run(transaction& session, sql_product product, std::function<void()> wake,
+                    std::size_t handoff = handoff_size);
     ~grid_update_run();  // stops and waits for the sending thread
     grid_update_run(const grid_update_run&) = delete;
     grid_update_run& operator=(const grid_update_run&) = delete;
 
     bool has_room();
     void add(grid_statement statement);
-    // No more statements: the sending ends after the queued ones.
+    // No more statements: the sending ends after the added ones.
     void close();
     void stop();
     bool ended() const { return ended_.load(); }
@@ -53,13 +58,19 @@ class grid_update_run {
 
   private:
     void send_all();
+    void hand_over();  // the pending statements into the queue
 
     transaction& session_;
     const sql_product product_;
     const std::function<void()> wake_;
+    const std::size_t handoff_;
+    std::vector<grid_statement> pending_;  // the owner's, not yet queued
     std::mutex mutex_;
     std::condition_variable arrived_;
-    std::deque<grid_statement> queue_;
+    std::vector<grid_statement> queue_;
+    // Sent, for the owner to free: its allocations freed on the sending thread would wait on
+    // the allocator's lock of the owner's thread, row by row.
+    std::vector<std::vector<grid_statement>> spent_;
     bool closed_ = false;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> ended_{false};

@@ -1,5 +1,6 @@
 // The grid's update: the document sends the statements; the grid turns what it reports into
 // its notifications and messages, and holds the user's input while the statements go out.
+#include <QMetaMethod>
 #include <optional>
 
 #include "grid/core/grid_document.h"
@@ -17,6 +18,9 @@ class datawindow_update_listener final : public grid_update_listener {
         preview_answer answer = preview_answer::send;
         emit grid_.sql_preview(kind, row, &sql, &answer);
         return answer;
+    }
+    bool previews() const override {
+        return grid_.isSignalConnected(QMetaMethod::fromSignal(&datawindow::sql_preview));
     }
     // Esc stops the sending; the rest of the user's input waits for its end.
     void sending_started(std::function<void()> stop) override { hold_.emplace(std::move(stop)); }
