@@ -247,6 +247,9 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
     // allows from any thread (an event made on the sending thread would be read here behind
     // Qt's locks, which ThreadSanitizer cannot see).
     QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    const bool previews = listener.previews();
+    const bool group_inserts = session_->runs_batches() && storage_.modified_count() > 1 &&
+                               inserts_may_group(*session_, product, writer.table());
     grid_update_run run(
         *session_, product,
         [dispatcher] {
@@ -254,7 +257,7 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
                 dispatcher->wakeUp();  // ends the wait below
             }
         },
-        listener.previews() ? 1 : grid_update_run::handoff_size);
+        previews ? 1 : grid_update_run::handoff_size, group_inserts);
     listener.sending_started([&run] { run.stop(); });
     QElapsedTimer since_progress;
     since_progress.start();
@@ -271,11 +274,13 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
     bool listener_stopped = false;
     // False ends the writing: the sending ended or the listener stopped the update.
     const auto send = [&](grid_statement statement) {
-        const QString written = statement.sql;
-        const preview_answer answer =
-            listener.preview(statement.kind, statement.row, statement.sql);
-        if (statement.sql != written) {
-            statement.shape.clear();  // the handler's text goes as it stands
+        preview_answer answer = preview_answer::send;
+        if (previews) {
+            const QString written = statement.sql;
+            answer = listener.preview(statement.kind, statement.row, statement.sql);
+            if (statement.sql != written) {
+                statement.shape.clear();  // the handler's text goes as it stands
+            }
         }
         if (answer == preview_answer::stop) {
             listener_stopped = true;
@@ -297,9 +302,9 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
         ok = send(writer.for_deleted(deleted));
     }
     for (row_cursor row(storage_); ok && row.next();) {
-        for (const grid_statement& statement : writer.for_row(row)) {
+        for (grid_statement& statement : writer.for_row(row)) {
             if (ok) {
-                ok = send(statement);
+                ok = send(std::move(statement));
             }
         }
     }

@@ -87,8 +87,8 @@ class grid_update_listener {
     virtual bool ready_to_update() { return true; }
     // Each statement before it is sent; the listener may change its text.
     virtual preview_answer preview(grid_statement_kind kind, long row, QString& sql) = 0;
-    // Whether preview() looks at the statements: then each goes out as soon as it is let
-    // through, else they go in groups.
+    // Whether preview() is to see the statements: then each goes out as soon as it is let
+    // through; else preview() is not called and they go out in groups.
     virtual bool previews() const { return true; }
     // While the statements go out: `stop` ends the sending between two statements and cancels
     // the one waiting. sending_ended comes before any failure report.

@@ -181,11 +181,21 @@ const QString& grid_update_writer::column_name(int column) const {
 // the retry see) and as its shape with a ? for each value, the values beside it.
 class statement_writing {
   public:
-    explicit statement_writing(sql_product product) : product_(product) {}
+    // values: how many the statement holds, for the room it takes.
+    statement_writing(sql_product product, qsizetype values = 0)
+        : product_(product), values_(values) {
+        parameters_.reserve(values);
+    }
     void words(const QString& text) {
+        if (sql_.isEmpty()) {  // room for the values at once, instead of growing value by value
+            sql_.reserve(text.size() + 24 * values_ + 8);
+            shape_.reserve(text.size() + 3 * values_ + 8);
+        }
         sql_ += text;
         shape_ += text;
     }
+    // An INSERT's row of values begins here.
+    void row_values_begin() { row_values_at_ = shape_.size(); }
     void value(const grid_value& v) {
         sql_ += sql_literal(product_, v);
         if (std::optional<sql_parameter> parameter = sql_parameter_of(product_, v)) {
@@ -204,16 +214,19 @@ class statement_writing {
         if (!literal_kept_) {
             s.shape = std::move(shape_);
             s.parameters = std::move(parameters_);
+            s.row_values_at = row_values_at_;
         }
         return s;
     }
 
   private:
     sql_product product_;
+    qsizetype values_;
     QString sql_;
     QString shape_;
     QVector<sql_parameter> parameters_;
     bool literal_kept_ = false;
+    qsizetype row_values_at_ = -1;
 };
 
 void grid_update_writer::write_where(statement_writing& out, const row_cursor& row, bool deleted,
@@ -265,26 +278,36 @@ grid_statement grid_update_writer::for_deleted(const row_cursor& deleted) const 
 }
 
 grid_statement grid_update_writer::insert_for(const row_cursor& row) const {
-    QStringList names;
-    std::vector<int> columns;
+    std::vector<int>& columns = insert_columns_;
+    columns.clear();
     for (int column = 1; column <= int(description_.columns.size()); ++column) {
         // Columns left empty are left out, so that the table's defaults apply.
         if (written(column) && !row.value(column).null) {
-            names << column_name(column);
             columns.push_back(column);
         }
     }
-    const bool all_null = names.isEmpty();  // every value emptied again: a row of nulls
-    for (int column = 1; all_null && column <= int(description_.columns.size()); ++column) {
-        if (written(column)) {
-            names << column_name(column);
+    const bool all_null = columns.empty();  // every value emptied again: a row of nulls
+    // Rows of an import mostly leave the same columns empty: their head is written once.
+    if (columns != insert_head_columns_ || insert_head_.isEmpty()) {
+        QStringList names;
+        for (int column = 1; column <= int(description_.columns.size()); ++column) {
+            if (written(column) &&
+                (all_null || std::find(columns.begin(), columns.end(), column) != columns.end())) {
+                names << column_name(column);
+            }
         }
+        insert_head_ =
+            "INSERT INTO " + table_ + " (" + names.join(QLatin1String(", ")) + ") VALUES ";
+        insert_head_columns_ = columns;
+        insert_head_names_ = names.size();
     }
-    statement_writing out(product_);
-    out.words("INSERT INTO " + table_ + " (" + names.join(QLatin1String(", ")) + ") VALUES (");
+    statement_writing out(product_, qsizetype(columns.size()));
+    out.words(insert_head_);
+    out.row_values_begin();
+    out.words(QStringLiteral("("));
     if (all_null) {
         QStringList nulls;
-        for (qsizetype i = 0; i < names.size(); ++i) {
+        for (qsizetype i = 0; i < insert_head_names_; ++i) {
             nulls << QStringLiteral("NULL");
         }
         out.words(nulls.join(QLatin1String(", ")));
@@ -478,8 +501,85 @@ bool pipelinable(const grid_statement& statement) {
            (statement.kind == grid_statement_kind::insert_row || statement.one_row_at_most);
 }
 
+bool inserts_may_group(transaction& session, sql_product product, const QString& table) {
+    switch (product) {
+        case sql_product::sqlite:
+            return true;
+        case sql_product::postgresql:
+            break;
+        case sql_product::oracle:
+        case sql_product::sqlserver:
+        case sql_product::other:
+            return false;
+    }
+    // Statement triggers (tgtype's first bit clear) and rules other than a view's own.
+    QVariant seen;
+    session.select_value(QStringLiteral("SELECT (SELECT count(*) FROM pg_trigger t WHERE "
+                                        "t.tgrelid = c.oid AND (t.tgtype & 1) = 0) + (SELECT "
+                                        "count(*) FROM pg_rewrite r WHERE r.ev_class = c.oid AND "
+                                        "r.ev_type <> '1') FROM pg_class c WHERE c.oid = "
+                                        "to_regclass($1)"),
+                         {table}, seen);
+    return session.SQLCode == 0 && seen.isValid() && seen.toLongLong() == 0;
+}
+
+namespace {
+
+// One call of a batch: the statements from `first` on, `count` of them (INSERTs of one shape
+// as one INSERT of several rows when more than one).
+struct batch_call {
+    std::size_t first = 0;
+    std::size_t count = 1;
+};
+
+// How many INSERTs from `first` on go as one: those of the same shape, as a power of two so
+// that each shape is prepared for a few counts only, within the values one statement takes.
+std::size_t insert_group_size(std::span<grid_statement> batch, std::size_t first) {
+    const grid_statement& head = batch[first];
+    if (head.row_values_at < 0) {
+        return 1;
+    }
+    constexpr qsizetype max_values = 999;  // what every SQLite takes, far below PostgreSQL's
+    const std::size_t most = std::min(
+        max_grouped_rows, std::size_t(max_values / std::max<qsizetype>(1, head.parameters.size())));
+    std::size_t same = 1;
+    while (same < most && first + same < batch.size() &&
+           batch[first + same].row_values_at == head.row_values_at &&
+           batch[first + same].shape == head.shape) {
+        ++same;
+    }
+    std::size_t size = 1;
+    while (size * 2 <= same) {
+        size *= 2;
+    }
+    return size;
+}
+
+prepared_call call_of(std::span<grid_statement> batch, const batch_call& call) {
+    const grid_statement& head = batch[call.first];
+    if (call.count == 1) {
+        return {head.shape, head.parameters};
+    }
+    const QStringView row = QStringView(head.shape).sliced(head.row_values_at);
+    prepared_call grouped;
+    grouped.shape.reserve(head.shape.size() + (row.size() + 2) * qsizetype(call.count));
+    grouped.shape = head.shape;
+    grouped.values.reserve(head.parameters.size() * qsizetype(call.count));
+    for (std::size_t i = 0; i < call.count; ++i) {
+        if (i > 0) {
+            grouped.shape += QLatin1String(", ");
+            grouped.shape += row;
+        }
+        grouped.values += batch[call.first + i].parameters;
+    }
+    return grouped;
+}
+
+}  // namespace
+
 std::size_t send_grid_statements(transaction& session, sql_product product,
-                                 std::span<grid_statement> batch, send_result& result) {
+                                 std::span<grid_statement> batch, send_result& result,
+                                 bool group_inserts) {
     const auto one_by_one = [&] {
         for (std::size_t i = 0; i < batch.size(); ++i) {
             result = send_grid_statement(session, product, batch[i]);
@@ -490,33 +590,45 @@ std::size_t send_grid_statements(transaction& session, sql_product product,
         return batch.size();
     };
     result = send_result::sent;
-    if (batch.size() < 2 || !session.pipelines() ||
+    if (batch.size() < 2 || !session.runs_batches() ||
         !std::all_of(batch.begin(), batch.end(), pipelinable)) {
         return one_by_one();
     }
     // The batch's own savepoint undoes what ran after a statement that was not sent as it
-    // must be: in a pipeline the statements after a wrong count have run already.
+    // must be: in a pipeline the statements after a wrong count have run already, and an
+    // INSERT of several rows is undone whole.
     const savepoint_words savepoint = savepoint_for(product, QStringLiteral("kavot_rows"));
     session.execute_immediate(savepoint.set);
     if (session.SQLCode < 0) {
         result = send_result::failed;
         return 0;
     }
+    std::vector<batch_call> parts;
+    for (std::size_t first = 0; first < batch.size();) {
+        const std::size_t count = group_inserts ? insert_group_size(batch, first) : 1;
+        parts.push_back({first, count});
+        first += count;
+    }
     std::vector<prepared_call> calls;
-    calls.reserve(batch.size());
-    for (const grid_statement& statement : batch) {
-        calls.push_back({statement.shape, statement.parameters});
+    calls.reserve(parts.size());
+    for (const batch_call& part : parts) {
+        calls.push_back(call_of(batch, part));
     }
     std::vector<long> rows;
     const std::size_t ran = session.execute_pipeline(calls, rows);
-    bool all_sent = ran == batch.size();
+    bool all_sent = ran == calls.size();
     for (std::size_t i = 0; all_sent && i < ran; ++i) {
-        all_sent = batch[i].kind == grid_statement_kind::insert_row || rows[i] == 1;
+        all_sent = batch[parts[i].first].kind == grid_statement_kind::insert_row || rows[i] == 1;
     }
     const bool cancelled = !all_sent && session.SQLState == QLatin1String("57014");
     const failure_fields outcome(session);
     if (!all_sent) {
         session.execute_immediate(savepoint.undo);
+        if (session.SQLCode < 0) {  // the transaction is gone with it: nothing may go again
+            outcome.restore(session);
+            result = send_result::failed;
+            return 0;
+        }
     }
     session.execute_immediate(savepoint.release);
     if (all_sent) {

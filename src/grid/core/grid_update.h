@@ -54,6 +54,9 @@ struct grid_statement {
     // text was changed (by a preview handler, for the retry): then `sql` goes as it stands.
     QString shape;
     QVector<sql_parameter> parameters;
+    // An INSERT's shape: where its row of values "(…)" begins, which ends the shape; -1 for
+    // the other statements.
+    qsizetype row_values_at = -1;
 };
 
 // One name part as the database knows it, in double quotes with every " doubled.
@@ -85,6 +88,9 @@ class grid_update_writer {
     // values, two (DELETE and INSERT) when its key changed with update key in place off.
     QVector<grid_statement> for_row(const row_cursor& row) const;
 
+    // The update table as the statements name it.
+    const QString& table() const { return table_; }
+
   private:
     QString identifier(const QString& name) const;
     QString name_of(int column) const;  // as written in the statements
@@ -103,6 +109,11 @@ class grid_update_writer {
     bool delimit_;
     QString table_;
     QStringList names_;  // by column from 0
+    // The head of the last INSERT written ("INSERT INTO t (…) VALUES "), its columns and names.
+    mutable QString insert_head_;
+    mutable std::vector<int> insert_head_columns_;
+    mutable qsizetype insert_head_names_ = 0;
+    mutable std::vector<int> insert_columns_;  // room for each row's columns
 };
 
 // The error text of an UPDATE or DELETE that reached `rows` rows instead of exactly one.
@@ -127,12 +138,20 @@ enum class send_result { sent, failed, wrong_rows };
 send_result send_grid_statement(transaction& session, sql_product product,
                                 grid_statement& statement);
 
-// Whether a statement may go with others in one round trip: prepared, and with nothing to undo
+// Whether a statement may go with others in one batch: prepared, and with nothing to undo
 // when it reaches no row (an INSERT, or a WHERE that holds the whole primary key).
 bool pipelinable(const grid_statement& statement);
-// Sends statements in order as send_grid_statement does, in one round trip where the session
-// pipelines and every one is pipelinable: stops at the first that is not sent, leaving the
-// transaction as sending them one by one would, with `result` saying why. Returns how many
-// were sent.
+// Whether the rows of INSERTs of one shape into `table` (as the statements name it) may go as
+// one INSERT of several rows: nothing of the table's sees the statement rather than its rows
+// (PostgreSQL's statement triggers and rules, which the database is asked for; SQLite has row
+// triggers only). False for the other products.
+bool inserts_may_group(transaction& session, sql_product product, const QString& table);
+// The most rows one INSERT of several rows takes.
+inline constexpr std::size_t max_grouped_rows = 64;
+// Sends statements in order as send_grid_statement does, in one batch where the session runs
+// batches and every one is pipelinable (with group_inserts, consecutive INSERTs of one shape
+// as one INSERT of several rows): stops at the first that is not sent, leaving the transaction
+// as sending them one by one would, with `result` saying why. Returns how many were sent.
 std::size_t send_grid_statements(transaction& session, sql_product product,
-                                 std::span<grid_statement> batch, send_result& result);
+                                 std::span<grid_statement> batch, send_result& result,
+                                 bool group_inserts = false);

@@ -6,8 +6,13 @@
 #include "platform/session/sqlca.h"
 
 grid_update_run::grid_update_run(transaction& session, sql_product product,
-                                 std::function<void()> wake, std::size_t handoff)
-    : session_(session), product_(product), wake_(std::move(wake)), handoff_(handoff) {
+                                 std::function<void()> wake, std::size_t handoff,
+                                 bool group_inserts)
+    : session_(session),
+      product_(product),
+      wake_(std::move(wake)),
+      handoff_(handoff),
+      group_inserts_(group_inserts) {
     pending_.reserve(handoff_);
     thread_ = std::thread([this] { send_all(); });
 }
@@ -66,7 +71,7 @@ void grid_update_run::stop() {
 }
 
 void grid_update_run::send_all() {
-    const bool pipelines = session_.pipelines();
+    const bool batches = session_.runs_batches();
     for (;;) {
         // The sending thread takes all that is queued at once, and leaves the statements to
         // the owner's thread to free.
@@ -94,7 +99,7 @@ void grid_update_run::send_all() {
             }
             // What is taken goes together, as long as each may (no waiting for more).
             std::size_t end = first + 1;
-            if (pipelines && pipelinable(taken[first])) {
+            if (batches && pipelinable(taken[first])) {
                 while (end < taken.size() && end - first < max_pipelined &&
                        pipelinable(taken[end])) {
                     ++end;
@@ -102,7 +107,8 @@ void grid_update_run::send_all() {
             }
             const std::span<grid_statement> batch(taken.data() + first, end - first);
             send_result result = send_result::sent;
-            const std::size_t sent = send_grid_statements(session_, product_, batch, result);
+            const std::size_t sent =
+                send_grid_statements(session_, product_, batch, result, group_inserts_);
             for (std::size_t i = 0; i < sent; ++i) {
                 ++outcome_.counts[int(batch[i].kind)];
                 ++sent_;

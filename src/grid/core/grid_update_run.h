@@ -22,7 +22,7 @@ class transaction;
 class grid_update_run {
   public:
     static constexpr std::size_t max_queued = 512;
-    // The most statements sent in one round trip where the session pipelines.
+    // The most statements sent in one batch where the session runs batches.
     static constexpr std::size_t max_pipelined = 256;
     // Statements handed to the sending thread together: one wake-up of that thread per row
     // costs more than sending the row to a local database.
@@ -30,9 +30,10 @@ class grid_update_run {
 
     // `wake` runs on the sending thread whenever the owner may go on: room again in the queue,
     // or the end of the sending. `handoff`: how many added statements wait for each other
-    // before the sending thread gets them (1: each goes at once).
+    // before the sending thread gets them (1: each goes at once). group_inserts: as
+    // send_grid_statements takes it.
     grid_update_run(transaction& session, sql_product product, std::function<void()> wake,
-                    std::size_t handoff = handoff_size);
+                    std::size_t handoff = handoff_size, bool group_inserts = false);
     ~grid_update_run();  // stops and waits for the sending thread
     grid_update_run(const grid_update_run&) = delete;
     grid_update_run& operator=(const grid_update_run&) = delete;
@@ -64,6 +65,7 @@ class grid_update_run {
     const sql_product product_;
     const std::function<void()> wake_;
     const std::size_t handoff_;
+    const bool group_inserts_;
     std::vector<grid_statement> pending_;  // the owner's, not yet queued
     std::mutex mutex_;
     std::condition_variable arrived_;

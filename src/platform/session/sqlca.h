@@ -97,10 +97,11 @@ class transaction {
     // as execute_immediate runs it.
     void execute_prepared(const QString& shape, const QVector<sql_parameter>& values,
                           const QString& literal);
-    // Whether execute_pipeline sends its statements in one round trip (PostgreSQL's pipeline on
-    // the native path).
-    bool pipelines() const;
-    // Runs statements as execute_prepared each, in order, in one round trip where pipelines(),
+    // Whether execute_pipeline takes statements: on a native connection (PostgreSQL's pipeline
+    // sends them in one round trip, SQLite runs them one by one).
+    bool runs_batches() const;
+    // Runs statements as execute_prepared each, in order, in one round trip where the library
+    // pipelines,
     // stopping at the first that fails: those after it do not run. rows: the count of each
     // that ran. Returns how many ran; on failure the fields describe the one that failed. Only
     // on a native connection.

@@ -32,8 +32,8 @@ void transaction::execute_prepared(const QString& shape, const QVector<sql_param
     }
 }
 
-bool transaction::pipelines() const {
-    return native_ && native_->pipelines();
+bool transaction::runs_batches() const {
+    return native_ != nullptr;
 }
 
 std::size_t transaction::execute_pipeline(const std::vector<prepared_call>& calls,
@@ -41,7 +41,7 @@ std::size_t transaction::execute_pipeline(const std::vector<prepared_call>& call
     rows.clear();
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
-    if (!native_) {  // the caller asks pipelines() first
+    if (!native_) {  // the caller asks runs_batches() first
         fail(-1, QStringLiteral("データベースエラーが発生しました。"));
         return 0;
     }

@@ -358,6 +358,83 @@ TEST_P(grid_document_update, a_batch_stops_at_its_first_statement_not_sent_as_on
     session->rollback();
 }
 
+// The grid's own commit looks at no statement: they go out in groups, new rows of one shape as
+// one INSERT of several rows where the session runs batches. A failing row still ends the
+// update where sending row by row ends it: the rows before it are in the transaction, none
+// after it, and the count says so.
+TEST_P(grid_document_update, new_rows_sent_together_stop_at_the_row_that_fails) {
+    struct quiet_listener : recording_listener {
+        bool previews() const override { return false; }
+    };
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20))");
+    other->exec("INSERT INTO t VALUES (250, 'there', NULL)");
+    load("SELECT id, name, note FROM t WHERE id <> 250 ORDER BY id");
+    for (int id = 1; id <= 300; ++id) {  // 250 is taken; some rows leave the note empty
+        const long added = document.storage().insert_row(0);
+        ASSERT_TRUE(document.storage().set_item(added, 1, id));
+        ASSERT_TRUE(document.storage().set_item(added, 2, QString("n'%1").arg(id)));
+        if (id % 7 != 0) {
+            ASSERT_TRUE(document.storage().set_item(added, 3, QString("x")));
+        }
+    }
+    quiet_listener failing;
+    EXPECT_FALSE(document.update(failing, true));
+    EXPECT_TRUE(failing.statements.isEmpty());  // nothing previewed
+    ASSERT_EQ(failing.failures.size(), 1u);
+    EXPECT_EQ(failing.counts.inserted, 249);
+    EXPECT_TRUE(session->SQLErrText.contains("unique", Qt::CaseInsensitive) ||
+                session->SQLErrText.contains("duplicate", Qt::CaseInsensitive))
+        << session->SQLErrText.toStdString();
+    const auto read = [this](const QString& sql) {
+        QVariant value;
+        session->select_value(sql, {}, value);
+        return value.toString();
+    };
+    EXPECT_EQ(read("SELECT count(*) FROM t WHERE id < 250"), "249");
+    EXPECT_EQ(read("SELECT count(*) FROM t WHERE id > 250"), "0");
+    EXPECT_EQ(read("SELECT count(*) FROM t WHERE note IS NULL"), "36");  // 35 below 250, and 250
+    EXPECT_EQ(read("SELECT name FROM t WHERE id = 77"), "n'77");
+    session->rollback();
+
+    ASSERT_TRUE(document.storage().delete_row(250));  // the row that failed, and nothing else
+    quiet_listener passing;
+    EXPECT_TRUE(document.update(passing, true));
+    EXPECT_EQ(passing.counts.inserted, 299);
+    session->commit();
+    EXPECT_EQ(other->rows("SELECT count(*), sum(id) FROM t").join(","),
+              QString("300|%1").arg(300 * 301 / 2));
+}
+
+// A PostgreSQL table whose statement trigger counts statements gets one INSERT per new row, as
+// it always did: its rows go one statement each.
+TEST_P(grid_document_update, a_table_with_a_statement_trigger_gets_one_insert_per_row) {
+    if (!GetParam().pg) {
+        GTEST_SKIP() << "SQLite has row triggers only";
+    }
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    other->exec("CREATE TABLE seen (n INTEGER)");
+    other->exec("INSERT INTO seen VALUES (0)");
+    other->exec(
+        "CREATE FUNCTION count_statement() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN UPDATE seen SET n = n + 1; RETURN NULL; END $$");
+    other->exec(
+        "CREATE TRIGGER counted AFTER INSERT ON t FOR EACH STATEMENT EXECUTE FUNCTION "
+        "count_statement()");
+    load("SELECT id, name FROM t ORDER BY id");
+    for (int id = 1; id <= 20; ++id) {
+        const long added = document.storage().insert_row(0);
+        ASSERT_TRUE(document.storage().set_item(added, 1, id));
+        ASSERT_TRUE(document.storage().set_item(added, 2, QString("new")));
+    }
+    struct quiet_listener : recording_listener {
+        bool previews() const override { return false; }
+    } listener;
+    EXPECT_TRUE(document.update(listener, true));
+    session->commit();
+    EXPECT_EQ(other->rows("SELECT n FROM seen").join(","), "20");
+    EXPECT_EQ(other->rows("SELECT count(*) FROM t").join(","), "20");
+}
+
 TEST(grid_document_update_unbound, without_a_session_or_a_description_nothing_is_reported) {
     grid_document document;
     recording_listener listener;
