@@ -11,7 +11,8 @@
 //    commit alone against a loop of one prepared INSERT with its values bound as parameters
 //    through the same driver and COMMIT (target: at most 1.2). Rows: KAVOT_BENCH_IMPORT_ROWS
 //    (default 100,000; the figure is 1,000,000); rounds: KAVOT_BENCH_IMPORT_ROUNDS
-//    (default 3). KAVOT_BENCH_IMPORT_ROWS=0 leaves it out.
+//    (default 3). KAVOT_BENCH_IMPORT_ROWS=0 leaves it out; KAVOT_BENCH_IMPORT_DATABASES=postgresql
+//    or sqlite runs it on that database alone.
 //
 // KAVOT_BENCH_NATIVE=1 runs both on the native paths (libpq, SQLite's library). It starts its
 // own PostgreSQL cluster (tests/support/pg_cluster.sh). On a busy machine the median of the
@@ -301,7 +302,12 @@ bool compare_import(w_main& window, transaction& session, bool sqlite, const QSt
         "after a warm-up\n",
         rows, sqlite ? "SQLite" : "PostgreSQL", qPrintable(session.path_name()), rounds);
     std::printf("import              min %.2f s  median %.2f s\n", imports.min(), imports.median());
-    std::printf("commit              min %.2f s  median %.2f s\n", commits.min(), commits.median());
+    std::printf("commit              min %.2f s  median %.2f s  (rounds:", commits.min(),
+                commits.median());
+    for (const double seconds : commits.values) {
+        std::printf(" %.2f", seconds);
+    }
+    std::printf(")\n");
     std::printf("%-19s min %.2f s  median %.2f s\n",
                 sqlite ? "sqlite3 .import" : "psql \\copy from", loads.min(), loads.median());
     std::printf(
@@ -441,13 +447,20 @@ int main(int argc, char** argv) {
     session.commit();
     const QString copy =
         "\\copy imp (" + import_columns + ") from '" + csv_path + "' with (format csv)";
-    if (!compare_import(
+    // KAVOT_BENCH_IMPORT_DATABASES: postgresql or sqlite for one of them alone.
+    const QString databases = qEnvironmentVariable("KAVOT_BENCH_IMPORT_DATABASES");
+    if (databases != QLatin1String("sqlite") &&
+        !compare_import(
             window, session, false, csv_path,
             {"-X", "-q", "-h", pg_dir, "-p", port, "-U", "postgres", "-d", "postgres", "-c", copy},
             import_rows, import_rounds)) {
         return 1;
     }
     session.disconnect();
+    if (databases == QLatin1String("postgresql")) {
+        QDir(dir).removeRecursively();
+        return 0;
+    }
     session.DBParm = "ConnectString='DSN=bench_sqlite;'";
     session.connect();
     window.setWindowTitle("ＫＡＶＯＴ - bench_sqlite に接続");

@@ -229,7 +229,7 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
     const bool delimit = session_->connect_parameter(QStringLiteral("DelimitIdentifier"))
                              .compare(QLatin1String("no"), Qt::CaseInsensitive) != 0;
     const sql_product product = session_product(*session_);
-    const grid_update_writer writer(description_, product, delimit);
+    grid_update_writer writer(description_, product, delimit);
     // Rows that exist in the database need a key to be found again; new rows do not.
     bool needs_key = storage_.deleted_count() > 0;
     for (row_cursor row(storage_); !needs_key && row.next();) {
@@ -247,8 +247,14 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
     // allows from any thread (an event made on the sending thread would be read here behind
     // Qt's locks, which ThreadSanitizer cannot see).
     QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    // Where nothing reads the statements one by one, they go as shapes alone, and new rows of
+    // one shape as one INSERT.
     const bool previews = listener.previews();
-    const bool group_inserts = session_->runs_batches() && storage_.modified_count() > 1 &&
+    if (!previews && session_->runs_batches()) {
+        writer.write_shapes_alone();
+    }
+    const bool group_inserts = !previews && session_->runs_batches() &&
+                               storage_.modified_count() > 1 &&
                                inserts_may_group(*session_, product, writer.table());
     grid_update_run run(
         *session_, product,
@@ -323,9 +329,9 @@ bool grid_document::update(grid_update_listener& listener, bool reset_flags) {
             sent.result == send_result::failed
                 ? grid_update_failure{grid_update_failure::origin::database, session_->SQLCode,
                                       session_->SQLErrText}
-                : grid_update_failure{
-                      grid_update_failure::origin::database, -1,
-                      affected_rows_error(session_->SQLNRows) + "\r\n" + sent.statement.sql};
+                : grid_update_failure{grid_update_failure::origin::database, -1,
+                                      affected_rows_error(session_->SQLNRows) + "\r\n" +
+                                          writer.text_of(sent.statement, storage_)};
         session_->SQLCode = -1;  // the session tells the grid's failure as its own
         session_->SQLErrText = failure.text;
         listener.failed(failure);

@@ -182,22 +182,29 @@ const QString& grid_update_writer::column_name(int column) const {
 class statement_writing {
   public:
     // values: how many the statement holds, for the room it takes.
-    statement_writing(sql_product product, qsizetype values = 0)
-        : product_(product), values_(values) {
+    // shapes_alone: without `sql` (every value of the product has a parameter).
+    statement_writing(sql_product product, bool shapes_alone, qsizetype values = 0)
+        : product_(product), shapes_alone_(shapes_alone), values_(values) {
         parameters_.reserve(values);
     }
     void words(const QString& text) {
-        if (sql_.isEmpty()) {  // room for the values at once, instead of growing value by value
-            sql_.reserve(text.size() + 24 * values_ + 8);
+        if (shape_.isEmpty()) {  // room for the values at once, instead of growing value by value
             shape_.reserve(text.size() + 3 * values_ + 8);
+            if (!shapes_alone_) {
+                sql_.reserve(text.size() + 24 * values_ + 8);
+            }
         }
-        sql_ += text;
+        if (!shapes_alone_) {
+            sql_ += text;
+        }
         shape_ += text;
     }
     // An INSERT's row of values begins here.
     void row_values_begin() { row_values_at_ = shape_.size(); }
     void value(const grid_value& v) {
-        sql_ += sql_literal(product_, v);
+        if (!shapes_alone_) {
+            sql_ += sql_literal(product_, v);
+        }
         if (std::optional<sql_parameter> parameter = sql_parameter_of(product_, v)) {
             shape_ += QLatin1Char('?');
             parameters_ << std::move(*parameter);
@@ -221,6 +228,7 @@ class statement_writing {
 
   private:
     sql_product product_;
+    bool shapes_alone_;
     qsizetype values_;
     QString sql_;
     QString shape_;
@@ -270,11 +278,38 @@ bool grid_update_writer::by_primary_key(const row_cursor& row) const {
 }
 
 grid_statement grid_update_writer::for_deleted(const row_cursor& deleted) const {
-    statement_writing out(product_);
+    statement_writing out(product_, shapes_alone_);
     out.words("DELETE FROM " + table_);
     write_where(out, deleted, true, {});
-    return std::move(out).statement(grid_statement_kind::delete_row, deleted.position(),
-                                    by_primary_key(deleted));
+    grid_statement statement = std::move(out).statement(
+        grid_statement_kind::delete_row, deleted.position(), by_primary_key(deleted));
+    statement.from_delete_buffer = true;
+    return statement;
+}
+
+QString grid_update_writer::text_of(const grid_statement& statement,
+                                    const grid_storage& storage) const {
+    if (!statement.sql.isEmpty()) {
+        return statement.sql;
+    }
+    const grid_update_writer texts(description_, product_, delimit_);
+    QString text;
+    row_cursor row(storage, statement.from_delete_buffer ? row_cursor::which::deleted_rows
+                                                         : row_cursor::which::grid_rows);
+    while (row.next() && row.position() != statement.row) {
+    }
+    if (row.position() == statement.row) {
+        if (statement.from_delete_buffer) {
+            text = texts.for_deleted(row).sql;
+        } else {
+            for (const grid_statement& written : texts.for_row(row)) {
+                if (written.kind == statement.kind) {  // a changed key: its DELETE or INSERT
+                    text = written.sql;
+                }
+            }
+        }
+    }
+    return statement.sent_without_quotes ? without_first_quotes(text) : text;
 }
 
 grid_statement grid_update_writer::insert_for(const row_cursor& row) const {
@@ -301,7 +336,7 @@ grid_statement grid_update_writer::insert_for(const row_cursor& row) const {
         insert_head_columns_ = columns;
         insert_head_names_ = names.size();
     }
-    statement_writing out(product_, qsizetype(columns.size()));
+    statement_writing out(product_, shapes_alone_, qsizetype(columns.size()));
     out.words(insert_head_);
     out.row_values_begin();
     out.words(QStringLiteral("("));
@@ -348,7 +383,7 @@ QVector<grid_statement> grid_update_writer::for_row(const row_cursor& row) const
         return {};  // changed only in columns that are not written, or back to the original
     }
     const bool one_row = by_primary_key(row);
-    statement_writing out(product_);
+    statement_writing out(product_, shapes_alone_);
     if (key_changed && !description_.update_key_in_place) {
         out.words("DELETE FROM " + table_);
         write_where(out, row, false, changed_columns);
@@ -469,19 +504,30 @@ send_result send_grid_statement(transaction& session, sql_product product,
         }
         outcome.restore(session);
     };
+    // A statement written as its shape alone is read by the session from its shape.
+    const bool shape_alone = statement.sql.isEmpty();
     if (statement.shape.isEmpty()) {
         session.execute_immediate(statement.sql);
     } else {
-        session.execute_prepared(statement.shape, statement.parameters, statement.sql);
+        session.execute_prepared(statement.shape, statement.parameters,
+                                 shape_alone ? statement.shape : statement.sql);
     }
     if (session.SQLCode < 0 && says_name_not_found(session)) {
-        if (const QString retry = without_first_quotes(statement.sql); !retry.isEmpty()) {
+        if (const QString retry =
+                without_first_quotes(shape_alone ? statement.shape : statement.sql);
+            !retry.isEmpty()) {
             if (guarded) {  // where a failure ends the transaction's work, the savepoint mends it
                 session.execute_immediate(savepoint.undo);
             }
-            statement.sql = retry;
-            statement.shape.clear();
-            session.execute_immediate(retry);
+            statement.sent_without_quotes = true;
+            if (shape_alone) {
+                statement.shape = retry;
+                session.execute_prepared(retry, statement.parameters, retry);
+            } else {
+                statement.sql = retry;
+                statement.shape.clear();
+                session.execute_immediate(retry);
+            }
         }
     }
     if (session.SQLCode < 0) {

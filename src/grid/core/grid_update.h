@@ -52,11 +52,15 @@ struct grid_statement {
     // The same statement with a ? in place of each value and the values beside it, for the
     // session to prepare once per shape; empty where a value keeps its literal, or once the
     // text was changed (by a preview handler, for the retry): then `sql` goes as it stands.
+    // A writer asked for shapes alone leaves `sql` empty (grid_update_writer::text_of writes
+    // it when it is to be shown).
     QString shape;
     QVector<sql_parameter> parameters;
     // An INSERT's shape: where its row of values "(…)" begins, which ends the shape; -1 for
     // the other statements.
     qsizetype row_values_at = -1;
+    bool from_delete_buffer = false;   // `row` is the index in the delete buffer
+    bool sent_without_quotes = false;  // the retry without the first pair of double quotes
 };
 
 // One name part as the database knows it, in double quotes with every " doubled.
@@ -78,6 +82,16 @@ class grid_update_writer {
     // delimit: identifiers in double quotes (the session's DelimitIdentifier).
     grid_update_writer(const grid_description& description, sql_product product,
                        bool delimit = true);
+
+    // Statements with their shapes alone, where nothing is to read their texts and the session
+    // runs the shapes (a product whose every value goes as a parameter): writing each value's
+    // literal costs more than sending the row.
+    void write_shapes_alone() {
+        shapes_alone_ = product_ == sql_product::postgresql || product_ == sql_product::sqlite;
+    }
+    // The text of a statement this writer wrote, with its values as literals, from the rows of
+    // `storage` it was written from (as it was sent, for a retry without quotes).
+    QString text_of(const grid_statement& statement, const grid_storage& storage) const;
 
     // Why the grid cannot update (no table, no updatable column, no key column when rows of
     // the database are to be found); empty when it can.
@@ -107,6 +121,7 @@ class grid_update_writer {
     const grid_description& description_;
     sql_product product_;
     bool delimit_;
+    bool shapes_alone_ = false;
     QString table_;
     QStringList names_;  // by column from 0
     // The head of the last INSERT written ("INSERT INTO t (…) VALUES "), its columns and names.

@@ -50,6 +50,11 @@ struct recording_listener : grid_update_listener {
     }
 };
 
+// The grid's own commit: it looks at no statement.
+struct quiet_listener : recording_listener {
+    bool previews() const override { return false; }
+};
+
 class grid_document_update : public ::testing::TestWithParam<grid_test::database_path> {
   protected:
     void SetUp() override {
@@ -363,9 +368,6 @@ TEST_P(grid_document_update, a_batch_stops_at_its_first_statement_not_sent_as_on
 // update where sending row by row ends it: the rows before it are in the transaction, none
 // after it, and the count says so.
 TEST_P(grid_document_update, new_rows_sent_together_stop_at_the_row_that_fails) {
-    struct quiet_listener : recording_listener {
-        bool previews() const override { return false; }
-    };
     other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20))");
     other->exec("INSERT INTO t VALUES (250, 'there', NULL)");
     load("SELECT id, name, note FROM t WHERE id <> 250 ORDER BY id");
@@ -426,13 +428,73 @@ TEST_P(grid_document_update, a_table_with_a_statement_trigger_gets_one_insert_pe
         ASSERT_TRUE(document.storage().set_item(added, 1, id));
         ASSERT_TRUE(document.storage().set_item(added, 2, QString("new")));
     }
-    struct quiet_listener : recording_listener {
-        bool previews() const override { return false; }
-    } listener;
+    quiet_listener listener;
     EXPECT_TRUE(document.update(listener, true));
     session->commit();
     EXPECT_EQ(other->rows("SELECT n FROM seen").join(","), "20");
     EXPECT_EQ(other->rows("SELECT count(*) FROM t").join(","), "20");
+}
+
+// Where no listener reads the statements, the box of a row gone since the retrieve still
+// shows its statement with the values written in, as a listener would have read it: for a
+// changed row and for a row of the delete buffer.
+TEST_P(grid_document_update, a_row_gone_shows_its_statement_also_where_nobody_read_it) {
+    const struct {
+        bool deleted;
+        const char* statement;  // after its schema
+    } cases[] = {
+        {false, "\"t\" SET \"name\" = 'it''s' WHERE \"id\" = 2"},
+        {true, "\"t\" WHERE \"id\" = 2"},
+    };
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    for (const auto& c : cases) {
+        other->exec("DELETE FROM t");
+        other->exec("INSERT INTO t VALUES (1, 'a')");
+        other->exec("INSERT INTO t VALUES (2, 'b')");
+        load("SELECT id, name FROM t ORDER BY id");
+        other->exec("DELETE FROM t WHERE id = 2");
+        if (c.deleted) {
+            ASSERT_TRUE(document.storage().delete_row(2));
+        } else {
+            ASSERT_TRUE(document.storage().set_item(2, 2, QString("it's")));
+        }
+        ASSERT_TRUE(document.storage().set_item(1, 2, QString("first")));
+        recording_listener reading;
+        EXPECT_FALSE(document.update(reading, true));
+        session->rollback();
+        quiet_listener quiet;
+        EXPECT_FALSE(document.update(quiet, true));
+        session->rollback();
+        ASSERT_EQ(reading.failures.size(), 1u);
+        ASSERT_EQ(quiet.failures.size(), 1u);
+        EXPECT_TRUE(reading.failures[0].text.endsWith(c.statement))
+            << reading.failures[0].text.toStdString();
+        EXPECT_EQ(quiet.failures[0].text, reading.failures[0].text);
+    }
+}
+
+// A table the grid names in quotes that the database knows only in its folded case: the
+// statement goes again without the quotes, also where it went as its shape alone.
+TEST_P(grid_document_update, a_table_known_only_in_its_folded_case_is_written_without_quotes) {
+    if (!GetParam().pg) {
+        GTEST_SKIP() << "SQLite finds a quoted name in any case";
+    }
+    other->exec("CREATE TABLE emp (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    other->exec("INSERT INTO emp VALUES (1, 'a')");
+    load("SELECT id, name FROM emp ORDER BY id");
+    document.description().update_table = "EMP";
+    ASSERT_TRUE(document.storage().set_item(1, 2, QString("changed")));
+    for (int id : {2, 3}) {
+        const long added = document.storage().insert_row(0);
+        ASSERT_TRUE(document.storage().set_item(added, 1, id));
+        ASSERT_TRUE(document.storage().set_item(added, 2, QString("new")));
+    }
+    quiet_listener listener;
+    ASSERT_TRUE(document.update(listener, true))
+        << (listener.failures.empty() ? "" : listener.failures[0].text.toStdString());
+    session->commit();
+    EXPECT_EQ(other->rows("SELECT id, name FROM emp ORDER BY id").join(","),
+              "1|changed,2|new,3|new");
 }
 
 TEST(grid_document_update_unbound, without_a_session_or_a_description_nothing_is_reported) {
