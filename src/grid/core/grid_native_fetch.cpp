@@ -46,13 +46,22 @@ bool ascii(const char* text, std::size_t n) {
 
 void put_utf8(grid_storage& target, int col, std::uint32_t index, const char* text, std::size_t n,
               bool kept) {
-    const QString s = session::utf8_text(text, n);
-    const auto* u = reinterpret_cast<const char16_t*>(s.utf16());
-    if (kept) {
-        target.put_kept_text(col, index, u, std::size_t(s.size()));
-    } else {
-        target.put_text(col, index, u, std::size_t(s.size()));
+    const auto put = [&](const char16_t* u, std::size_t length) {
+        if (kept) {
+            target.put_kept_text(col, index, u, length);
+        } else {
+            target.put_text(col, index, u, length);
+        }
+    };
+    // Most texts are ASCII: widened in place, without a string of their own.
+    thread_local std::u16string widened;
+    if (ascii(text, n)) {
+        widened.assign(text, text + n);
+        put(widened.data(), n);
+        return;
     }
+    const QString s = session::utf8_text(text, n);
+    put(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()));
 }
 
 // Any value as its text, for a catalog's rows.

@@ -1,6 +1,7 @@
 #include "grid/core/grid_retriever.h"
 
-#include <QElapsedTimer>
+#include <time.h>
+
 #include <chrono>
 
 #include "grid/core/grid_fetch.h"
@@ -118,15 +119,26 @@ bool grid_retriever::hand_over(retrieve_item item, std::unique_lock<std::mutex>*
     return !dropped;
 }
 
+namespace {
+
+// The clock read after every row: its coarse form costs a fraction of the precise one, and a
+// batch of some milliseconds needs no finer steps.
+long long coarse_millis() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 template <class fetch_type>
 bool grid_retriever::read_batches(fetch_type& fetch, retrieve_item& end,
                                   std::unique_lock<std::mutex>& session_lock) {
     bool more = !stopping();
     while (more && !stopping()) {
         std::shared_ptr<grid_storage> batch = fresh_batch();
-        QElapsedTimer clock;
-        clock.start();
-        while (batch->row_count() < batch_max_rows && clock.elapsed() < batch_millis &&
+        const long long started = coarse_millis();
+        while (batch->row_count() < batch_max_rows && coarse_millis() - started < batch_millis &&
                !stopping()) {
             const long n = fetch.read(*batch, 1);
             if (n <= 0) {

@@ -278,10 +278,13 @@ int sqlite_query::step() {
 std::unique_ptr<native_connection> sqlite_connect(const native_target& target,
                                                   native_failure& failure) {
     sqlite3* db = nullptr;
-    // As the ODBC driver does: the file is made when it is not there yet.
-    const int rc = sqlite3_open_v2(
-        target.database.toUtf8().constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // As the ODBC driver does: the file is made when it is not there yet. Without the
+    // library's own lock on every call (two of them for each value read): every use of the
+    // connection is behind the session's lock, and sqlite3_interrupt, the one call made from
+    // another thread, takes no lock.
+    const int rc =
+        sqlite3_open_v2(target.database.toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK || target.database.isEmpty()) {
         failure = failure_of(db, rc == SQLITE_OK ? SQLITE_CANTOPEN : rc);
         sqlite3_close_v2(db);
