@@ -297,17 +297,26 @@ class pg_connection final : public native_connection {
         if (in_transaction() && !open_statement_savepoint()) {
             return false;
         }
-        const QByteArray name = prepared_name(shape, values.size());
-        bool ok = !name.isEmpty();
-        if (ok) {
-            const parameter_texts texts(values);
+        const parameter_texts texts(values);
+        const auto run_once = [&] {
+            const QByteArray name = prepared_name(shape, values.size());
+            if (name.isEmpty()) {
+                return false;
+            }
             PGresult* r = PQexecPrepared(conn_, name.constData(), int(texts.pointers.size()),
                                          texts.pointers.data(), nullptr, nullptr, 0);
-            ok = ran(r, rows);
+            const bool ok = ran(r, rows);
             if (!ok) {
                 prepared_.remove(shape);  // prepared again on its next run
             }
             PQclear(r);
+            return ok;
+        };
+        bool ok = run_once();
+        // Gone from the server (a DEALLOCATE of the user's): prepared again at once.
+        if (!ok && failure_.state == QLatin1String("26000")) {
+            finish_statement();
+            ok = run_once();
         }
         finish_statement();
         return ok;

@@ -27,7 +27,12 @@ void transaction::execute_prepared(const QString& shape, const QVector<sql_param
         note_statement_ran(literal);
         return;
     }
-    if (!run_prepared_odbc(shape, values, literal)) {
+    bool prepared = run_prepared_odbc(shape, values, literal);
+    if (prepared && SQLCode < 0 && SQLState == QLatin1String("26000")) {
+        // Gone from the server (a DEALLOCATE of the user's): prepared again at once.
+        prepared = run_prepared_odbc(shape, values, literal);
+    }
+    if (!prepared) {
         run_statement(literal);
     }
 }

@@ -312,6 +312,31 @@ TEST_P(grid_document_update, each_statement_shape_is_prepared_once_for_the_conne
               "third,by hand");
 }
 
+// A DEALLOCATE ALL of the user's drops the statements the session prepared: the next commit
+// prepares them again instead of failing.
+TEST_P(grid_document_update, statements_dropped_by_the_user_are_prepared_again) {
+    if (!GetParam().pg) {
+        GTEST_SKIP() << "PostgreSQL's DEALLOCATE";
+    }
+    other->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    other->exec("INSERT INTO t VALUES (1, 'old')");
+    for (const char* name : {"first", "second"}) {
+        load("SELECT id, name FROM t ORDER BY id");
+        ASSERT_TRUE(document.storage().set_item(1, 2, QString(name)));
+        const long added = document.storage().insert_row(0);
+        ASSERT_TRUE(document.storage().set_item(added, 1, name == QLatin1String("first") ? 2 : 3));
+        ASSERT_TRUE(document.storage().set_item(added, 2, QString(name)));
+        recording_listener listener;
+        ASSERT_TRUE(document.update(listener, true))
+            << (listener.failures.empty() ? "" : listener.failures[0].text.toStdString());
+        session->execute_immediate("DEALLOCATE ALL");
+        ASSERT_EQ(session->SQLCode, 0) << session->SQLErrText.toStdString();
+    }
+    session->commit();
+    EXPECT_EQ(other->rows("SELECT id, name FROM t ORDER BY id").join(","),
+              "1|second,2|first,3|second");
+}
+
 // Statements sent together (one round trip where the session pipelines them) stop where they
 // stop one by one: a row gone since the retrieve ends the batch with its count and leaves the
 // rows after it untouched; a failing INSERT ends it with the database's own error.
