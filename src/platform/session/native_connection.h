@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/session/sql_parameter.h"
+#include "platform/session/typed_insert.h"
 
 namespace session {
 
@@ -100,6 +101,9 @@ class native_connection {
                               long& rows) = 0;
     // Whether run_pipeline sends its statements in one round trip.
     virtual bool pipelines() const { return false; }
+    // How typed INSERTs of literals read as prepared statements (typed_insert.h); nullopt
+    // where they are to go as typed.
+    virtual std::optional<insert_dialect> typed_inserts() const { return std::nullopt; }
     // Runs prepared statements in order in one round trip (as run_prepared each), stopping at
     // the first that fails: those after it do not run. rows: the count of each that ran.
     // Returns how many ran; failure() describes the one that failed.

@@ -323,6 +323,14 @@ class pg_connection final : public native_connection {
     }
 
     bool pipelines() const override { return true; }
+    std::optional<insert_dialect> typed_inserts() const override {
+        // With the old escapes a backslash in a string would mean something else.
+        const char* plain = PQparameterStatus(conn_, "standard_conforming_strings");
+        if (plain == nullptr || std::strcmp(plain, "on") != 0) {
+            return std::nullopt;
+        }
+        return insert_dialect::postgresql;
+    }
 
     std::size_t run_pipeline(const std::vector<prepared_call>& calls,
                              std::vector<long>& rows) override {

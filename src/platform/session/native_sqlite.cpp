@@ -245,6 +245,7 @@ class sqlite_connection final : public native_connection {
 
     void interrupt_running() override { sqlite3_interrupt(db_); }
     bool answers() override { return true; }  // a file has no connection to lose
+    std::optional<insert_dialect> typed_inserts() const override { return insert_dialect::sqlite; }
 
     void fail(int rc) { failure_ = failure_of(db_, rc); }
 

@@ -480,6 +480,7 @@ void transaction::drop_connection() {
     }
     dbc_ = SQL_NULL_HDBC;
     odbc_prepares_ = 0;
+    typed_shapes_.clear();
     connect_parameters_.clear();
     uncommitted_ = false;
     lost_ = false;
@@ -593,9 +594,14 @@ void transaction::copy_from_stdin(const QString& sql, const QString& data) {
 void transaction::execute_immediate(const QString& sql) {
     std::lock_guard lock(operation_mutex_);
     SQLNRows = 0;
-    if (ready_for(sql)) {
-        run_statement(sql);
+    if (!ready_for(sql)) {
+        return;
     }
+    if (const std::optional<prepared_call> call = repeated_typed_insert(sql)) {
+        run_typed_insert(sql, *call);
+        return;
+    }
+    run_statement(sql);
 }
 
 void transaction::run_statement(const QString& sql) {

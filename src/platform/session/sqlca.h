@@ -23,6 +23,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -184,6 +185,11 @@ class transaction {
     bool run_prepared_odbc(const QString& shape, const QVector<sql_parameter>& values,
                            const QString& literal);
     void forget_prepared();
+    // A typed INSERT of literals on the native path whose shape came before: as a prepared
+    // statement (typed_insert.h). nullopt for any other statement, which runs as typed.
+    std::optional<prepared_call> repeated_typed_insert(const QString& sql);
+    // Runs it as execute_immediate runs `sql`.
+    void run_typed_insert(const QString& sql, const prepared_call& call);
     // After the transaction ended: drivers that close prepared statements with it.
     void transaction_ended();
     void select_native_value(const QString& sql, const QVector<QString>& inputs, QVariant& target);
@@ -210,6 +216,9 @@ class transaction {
     std::atomic<SQLHSTMT> running_statement_{SQL_NULL_HSTMT};
     std::atomic<std::uint64_t> cancel_requests_{0};
     QHash<QString, SQLHSTMT> prepared_;  // ODBC: by shape
+    // The shapes of typed INSERTs seen since the connect, a bounded number of them.
+    QSet<QString> typed_shapes_;
+    static constexpr qsizetype max_typed_shapes = 256;
     std::uint64_t odbc_prepares_ = 0;
     bool odbc_prepares_allowed_ = false;         // the driver has SQLPrepare and SQLBindParameter
     bool prepared_outlive_transaction_ = false;  // not SQL_CB_DELETE at commit or rollback

@@ -37,6 +37,50 @@ void transaction::execute_prepared(const QString& shape, const QVector<sql_param
     }
 }
 
+std::optional<prepared_call> transaction::repeated_typed_insert(const QString& sql) {
+    const std::optional<insert_dialect> dialect =
+        native_ ? native_->typed_inserts() : std::optional<insert_dialect>();
+    if (!dialect) {
+        return std::nullopt;
+    }
+    std::optional<prepared_call> call = insert_with_parameters(sql, *dialect);
+    if (!call) {
+        return std::nullopt;
+    }
+    // The first of a shape goes as typed (a prepare costs a round trip more); from the second
+    // on, the shape is prepared once and the values bound. Past the bound, new shapes go as
+    // typed, so that a script of ever new shapes leaves no more statements on the server.
+    if (!typed_shapes_.contains(call->shape)) {
+        if (typed_shapes_.size() < max_typed_shapes) {
+            typed_shapes_.insert(call->shape);
+        }
+        return std::nullopt;
+    }
+    return call;
+}
+
+void transaction::run_typed_insert(const QString& sql, const prepared_call& call) {
+    long rows = 0;
+    set_native_running(true);
+    const bool ran = native_->run_prepared(call.shape, call.values, rows);
+    set_native_running(false);
+    if (!ran) {
+        // A value or name refused: PostgreSQL's words point into the text they were given, so
+        // the statement goes once more as typed, for its words on what the user wrote (the
+        // prepared one undid itself behind its savepoint).
+        const QString state = native_->failure().state;
+        if (native_->typed_inserts() == insert_dialect::postgresql &&
+            (state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("42")))) {
+            run_statement(sql);
+            return;
+        }
+        fail_native();
+        return;
+    }
+    SQLNRows = rows;
+    note_statement_ran(sql);
+}
+
 bool transaction::runs_batches() const {
     return native_ != nullptr;
 }
