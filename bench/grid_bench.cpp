@@ -314,7 +314,9 @@ baseline_result libpq_baseline(transaction&, const grid_description& d) {
 baseline_result sqlite3_baseline(transaction&, const grid_description& d) {
     baseline_result out;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(places.sqlite_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Without the library's lock on every call, as the session opens its connection.
+    sqlite3_open_v2(places.sqlite_file.toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     QElapsedTimer clock;
     clock.start();
     sqlite3_stmt* stmt = nullptr;
