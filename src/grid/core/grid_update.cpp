@@ -564,7 +564,7 @@ bool inserts_may_group(transaction& session, sql_product product, const QString&
                                         "t.tgrelid = c.oid AND (t.tgtype & 1) = 0) + (SELECT "
                                         "count(*) FROM pg_rewrite r WHERE r.ev_class = c.oid AND "
                                         "r.ev_type <> '1') FROM pg_class c WHERE c.oid = "
-                                        "to_regclass($1)"),
+                                        "to_regclass(?)"),
                          {table}, seen);
     return session.SQLCode == 0 && seen.isValid() && seen.toLongLong() == 0;
 }

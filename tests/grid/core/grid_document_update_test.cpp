@@ -427,6 +427,9 @@ TEST_P(grid_document_update, new_rows_sent_together_stop_at_the_row_that_fails) 
     quiet_listener passing;
     EXPECT_TRUE(document.update(passing, true));
     EXPECT_EQ(passing.counts.inserted, 299);
+    if (GetParam().native) {  // INSERTs of several rows, each count a shape of its own
+        EXPECT_GT(session->prepare_count(), 2u);
+    }
     session->commit();
     EXPECT_EQ(other->rows("SELECT count(*), sum(id) FROM t").join(","),
               QString("300|%1").arg(300 * 301 / 2));
