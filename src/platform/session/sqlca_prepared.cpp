@@ -15,16 +15,7 @@ void transaction::execute_prepared(const QString& shape, const QVector<sql_param
         return;
     }
     if (native_) {
-        long rows = 0;
-        set_native_running(true);
-        const bool ran = native_->run_prepared(shape, values, rows);
-        set_native_running(false);
-        if (!ran) {
-            fail_native();
-            return;
-        }
-        SQLNRows = rows;
-        note_statement_ran(literal);
+        run_native(literal, [&](long& rows) { return native_->run_prepared(shape, values, rows); });
         return;
     }
     bool prepared = run_prepared_odbc(shape, values, literal);
@@ -60,25 +51,18 @@ std::optional<prepared_call> transaction::repeated_typed_insert(const QString& s
 }
 
 void transaction::run_typed_insert(const QString& sql, const prepared_call& call) {
-    long rows = 0;
-    set_native_running(true);
-    const bool ran = native_->run_prepared(call.shape, call.values, rows);
-    set_native_running(false);
-    if (!ran) {
+    run_native(sql, [&](long& rows) {
+        if (native_->run_prepared(call.shape, call.values, rows)) {
+            return true;
+        }
         // A value or name refused: PostgreSQL's words point into the text they were given, so
         // the statement goes once more as typed, for its words on what the user wrote (the
         // prepared one undid itself behind its savepoint).
         const QString state = native_->failure().state;
-        if (native_->typed_inserts() == insert_dialect::postgresql &&
-            (state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("42")))) {
-            run_statement(sql);
-            return;
-        }
-        fail_native();
-        return;
-    }
-    SQLNRows = rows;
-    note_statement_ran(sql);
+        return native_->typed_inserts() == insert_dialect::postgresql &&
+               (state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("42"))) &&
+               native_->run_atomic(sql, rows);
+    });
 }
 
 bool transaction::runs_batches() const {
