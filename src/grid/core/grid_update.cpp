@@ -589,9 +589,7 @@ std::size_t insert_group_size(std::span<grid_statement> batch, std::size_t first
     const std::size_t most = std::min(
         max_grouped_rows, std::size_t(max_values / std::max<qsizetype>(1, head.parameters.size())));
     std::size_t same = 1;
-    while (same < most && first + same < batch.size() &&
-           batch[first + same].row_values_at == head.row_values_at &&
-           batch[first + same].shape == head.shape) {
+    while (same < most && first + same < batch.size() && batch[first + same].shape == head.shape) {
         ++same;
     }
     std::size_t size = 1;

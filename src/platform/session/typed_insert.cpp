@@ -73,14 +73,17 @@ class insert_reader {
     }
     // A name of parts joined by dots, each plain or in quotes.
     bool name() {
-        do {
+        for (;;) {
             skip_space();
             if (!name_part()) {
                 return false;
             }
             skip_space();
-        } while (at(u'.') && ++pos_);
-        return true;
+            if (!at(u'.')) {
+                return true;
+            }
+            ++pos_;
+        }
     }
     bool name_part() {
         const auto quoted = [this](char16_t close) {
